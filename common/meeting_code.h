@@ -1,0 +1,35 @@
+// Meeting codes (seven characters: two-digit year, month, day, racecourse digit; 9612155 = 東京,
+// 1996-12-15) and the two texts made from them: the converter's list text and the predictor's
+// meeting-day text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pavu {
+
+// Whether the first seven characters of an archive's file name form an accepted meeting code: seven
+// digits, month 01-12, day 01-31 (no tie between day and month).
+bool is_accepted_meeting_code(std::string_view file_name);
+
+// The converter's list text of an accepted code: ２４年　５月１２日（東京） (Shift-JIS).
+std::string list_text(std::string_view code);
+
+// The predictor's meeting-day text of a code: 東京96年12月15日 (Shift-JIS), digits as they stand.
+// Empty when the seventh character is not a racecourse digit.
+std::string meeting_day_text(std::string_view code);
+
+// The parts of a meeting-day text the run reads, by characters: course name (1-2), year (3-4),
+// month (6-7), day (9-10).
+struct MeetingDayParts {
+  std::string course_name;
+  std::string year, month, day;
+};
+MeetingDayParts split_meeting_day_text(std::string_view day_text);
+
+// The meeting code of a meeting-day text: year + month + day + racecourse digit. When the first two
+// characters name no racecourse the digit is left out, so the code names no filed day.
+std::string meeting_code_of_day_text(std::string_view day_text);
+
+}  // namespace pavu

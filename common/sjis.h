@@ -1,0 +1,40 @@
+// Shift-JIS (code page 932) text helpers. Text inside both programs is kept as Shift-JIS bytes in
+// std::string; these helpers cut it by bytes or by characters and convert it to and from UTF-8 at the
+// edges (terminal, windows, standard output, file-system names).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pavu {
+
+// True for a byte that starts a double-byte Shift-JIS character (81-9F, E0-FC).
+bool is_sjis_lead_byte(unsigned char byte);
+
+// Bytes pos..pos+len-1 of text, positions counted from 1; cut to what is there, so a field past the end
+// of a short line is empty.
+std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len);
+
+// Characters pos..pos+count-1 of text, counted from 1, a double-byte character counting as one.
+std::string_view cut_chars(std::string_view text, std::size_t pos, std::size_t count);
+
+// Number of characters in text, a double-byte character counting as one.
+std::size_t count_chars(std::string_view text);
+
+// CP932 bytes to UTF-8. A byte sequence that is not valid CP932 becomes U+FFFD, one per byte, so any
+// file content can be shown.
+std::string sjis_to_utf8(std::string_view sjis);
+
+// UTF-8 to CP932 bytes. A character that CP932 cannot hold becomes '?'.
+std::string utf8_to_sjis(std::string_view utf8);
+
+// Full-width form of a text: every single-byte character becomes its double-byte counterpart (digits
+// 0-9 become ０-９, the blank becomes the full-width blank); double-byte characters stay as they are.
+std::string to_full_width(std::string_view sjis);
+
+// Shift-JIS bytes of a UTF-8 literal written in the source. For the program's own fixed texts; keep the
+// result in a static instead of converting per call on a hot path.
+std::string sjis(std::string_view utf8_literal);
+
+}  // namespace pavu

@@ -1,0 +1,43 @@
+// Text files of both programs: Shift-JIS lines ended by CR LF. Paths are Shift-JIS bytes as the
+// programs build them (folder text + file name); they are turned into the system's UTF-8 names only here.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavu {
+
+// A file that cannot be opened, read or written. `path` is the Shift-JIS path as the program formed
+// it; `failure` says what went wrong ("file not found", "input past end of file", or the system's
+// reason for a failed write).
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string path, std::string failure);
+  const std::string& path() const { return path_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::string path_;
+  std::string failure_;
+};
+
+inline constexpr std::string_view kFileNotFound = "file not found";
+inline constexpr std::string_view kInputPastEnd = "input past end of file";
+
+// The file-system name of a Shift-JIS path: its UTF-8 form, or the bytes as they are when they are not
+// valid Shift-JIS.
+std::filesystem::path os_path(std::string_view sjis_path);
+
+// All lines of a text file without their line ends. A line ends at LF, with a CR before it dropped;
+// a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
+std::vector<std::string> read_lines(std::string_view sjis_path);
+
+// Creates or empties the file and writes text; appends text to the file, creating it when missing.
+// Both throw FileError when the file cannot be opened or fully written.
+void write_text_file(std::string_view sjis_path, std::string_view text);
+void append_text_file(std::string_view sjis_path, std::string_view text);
+
+}  // namespace pavu

@@ -1,0 +1,37 @@
+// The frame of a prediction run: read the race cards, walk the races of the day, reject those that
+// cannot be predicted, load the runners and usable past races of the others, compute their time scores
+// and hand each loaded race to the scoring, then reveal the results.
+#pragma once
+
+#include <string>
+
+#include "predictor/race/race_data.h"
+#include "predictor/race/run_environment.h"
+
+namespace pavu {
+
+// What the frame knows of the run, for the steps it calls.
+struct RunContext {
+  RunEnvironment& env;
+  std::string meeting_code;        // the seven characters of the file names (characters 2-8)
+  std::string race_card_path;      // data folder + race-card file name
+  std::string horse_record_path;   // data folder + horse-record file name
+  RaceList race_list;
+};
+
+// The per-race computation that follows the time scores: ratings, overall score, marks, place rates,
+// betting line and report block.
+class RacePrediction {
+ public:
+  virtual ~RacePrediction() = default;
+  // Once per run, after the race list is read: creates the betting file and sets the betting text.
+  virtual void start_run(const RunContext& run) = 0;
+  // Once per loaded race, after its time scores; returns without output when the race is skipped.
+  virtual void predict_race(const RunContext& run, LoadedRace& race) = 0;
+};
+
+// Performs the whole run for the environment's selected meeting day. Throws FileError when a race-card
+// or horse-record file is missing or short; what was written for earlier races stays.
+void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction);
+
+}  // namespace pavu

@@ -1,0 +1,59 @@
+// The tables of one prediction run: the race list of the day, and the runners and usable past races of
+// the race being predicted. Runner i of the files is runners[i - 1]; past race j (1 = most recent
+// usable) is past[j - 1].
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pavu {
+
+inline constexpr int kMinRunners = 4;
+inline constexpr int kMaxRunners = 18;
+inline constexpr int kMaxPastRaces = 5;
+
+// One usable past-race block of a horse-record line, its numbers read leniently in single precision.
+struct PastRace {
+  float course_number = 0;       // 1..10 in racecourse order
+  std::string year;              // two bytes, as in the file
+  std::string month_day;         // four bytes, MMDD
+  float distance = 0;            // hundreds of metres
+  float track_code = 0;          // 22 or less turf, above dirt
+  float going_code = 0;
+  float runners = 0;             // runners in that race
+  float finishing_position = 0;
+  float popularity_order = 0;
+  float finishing_time = 0;      // minutes × 1000 + tenths of a second
+  float weight_carried = 0;      // tenths of a kilogram
+
+  // Filled by the time score.
+  float adjusted_time = 0;       // seconds, corrected for weight and going
+  float time_score = 0;          // standard time minus adjusted time; 0 without a standard time
+};
+
+struct Runner {
+  std::string line;              // the horse-record line
+  std::string horse_name;        // bytes 10-27, 18 bytes (shorter only when the line is)
+  float exclusion_code = 0;
+  std::array<std::string, 4> count_groups;
+  float recorded_starts = 0;
+  int past_race_count = 0;       // usable past races, 1..5, once the race is loaded
+  std::array<PastRace, kMaxPastRaces> past;
+};
+
+// A race whose runners passed every selection rule, ready for scoring.
+struct LoadedRace {
+  int number = 0;                // race number: line number in the race-card file
+  std::string summary;           // its 113-byte race summary
+  int runner_count = 0;          // n, 4..18
+  std::array<Runner, kMaxRunners> runners;
+};
+
+// The race summaries of the day in race-card line order; race r is summaries[r - 1].
+struct RaceList {
+  std::vector<std::string> summaries;
+  std::vector<int> runner_counts;  // runners announced by each race-card line (bytes 106-107)
+};
+
+}  // namespace pavu

@@ -1,0 +1,64 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/sjis.h"
+
+namespace pavu {
+namespace {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pavu_text_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextFileTest, SplitsLinesAtCrLf) {
+  write_text_file(path("a"), "one\r\ntwo\r\n\r\nlast");
+  EXPECT_EQ(read_lines(path("a")), (std::vector<std::string>{"one", "two", "", "last"}));
+  write_text_file(path("b"), "");
+  EXPECT_TRUE(read_lines(path("b")).empty());
+  write_text_file(path("c"), std::string("x\0y\r\n", 5));
+  EXPECT_EQ(read_lines(path("c")), (std::vector<std::string>{std::string("x\0y", 3)}));
+}
+
+TEST_F(TextFileTest, AppendsAndRecreates) {
+  append_text_file(path("r"), "1\r\n");
+  append_text_file(path("r"), "2\r\n");
+  EXPECT_EQ(read_lines(path("r")).size(), 2u);
+  write_text_file(path("r"), "3\r\n");
+  EXPECT_EQ(read_lines(path("r")), std::vector<std::string>{"3"});
+}
+
+TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
+  try {
+    read_lines(path("missing.JRA"));
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), path("missing.JRA"));
+    EXPECT_EQ(e.failure(), kFileNotFound);
+    EXPECT_NE(std::string(e.what()).find("missing.JRA"), std::string::npos);
+  }
+  EXPECT_THROW(write_text_file(path("no/such/folder/K.003"), "x"), FileError);
+}
+
+TEST_F(TextFileTest, ShiftJisNamesBecomeUtf8OnDisk) {
+  std::string name = path("") + sjis("予想.txt");
+  write_text_file(name, "x");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "予想.txt"));
+  EXPECT_EQ(read_lines(name), std::vector<std::string>{"x"});
+}
+
+}  // namespace
+}  // namespace pavu

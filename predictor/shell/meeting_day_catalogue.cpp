@@ -1,0 +1,42 @@
+#include "predictor/shell/meeting_day_catalogue.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/meeting_code.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+
+namespace pavu {
+
+std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder) {
+  // The folder text runs straight into the pattern, so a folder without a final separator searches its
+  // parent for names that start with the folder's last part.
+  std::string pattern_path = std::string(data_folder) + "R";
+  std::size_t slash = pattern_path.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string(".") : pattern_path.substr(0, slash + 1);
+  std::string prefix = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
+  std::string utf8_prefix = sjis_to_utf8(prefix);
+
+  std::vector<FiledMeetingDay> days;
+  std::error_code error;
+  std::filesystem::directory_iterator it(os_path(directory), error), end;
+  for (; !error && it != end; it.increment(error)) {
+    std::error_code kind_error;
+    if (!it->is_regular_file(kind_error)) continue;
+    std::string name = it->path().filename().string();
+    if (name.size() != utf8_prefix.size() + 11 || name.compare(0, utf8_prefix.size(), utf8_prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".JRA") != 0)
+      continue;
+    std::string code = name.substr(utf8_prefix.size(), 7);
+    std::string day_text = meeting_day_text(code);
+    if (day_text.empty()) continue;
+    days.push_back({"R" + code + ".JRA", day_text});
+  }
+  std::sort(days.begin(), days.end(),
+            [](const FiledMeetingDay& a, const FiledMeetingDay& b) { return a.file_name < b.file_name; });
+  return days;
+}
+
+}  // namespace pavu

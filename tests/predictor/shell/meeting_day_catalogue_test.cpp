@@ -1,0 +1,49 @@
+#include "predictor/shell/meeting_day_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/sjis.h"
+
+namespace pavu {
+namespace {
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pavu_catalogue_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
+  std::string folder() const { return dir_.string() + "/"; }
+  std::filesystem::path dir_;
+};
+
+TEST_F(CatalogueTest, ListsRaceCardFilesAsMeetingDays) {
+  for (const char* name : {"R9612150.JRA", "R9507015.JRA", "R9507011.JRA", "H9507011.JRA", "R9507011.SHO",
+                           "R1.JRA", "R950701X.JRA", "R95070111.JRA", "r9507012.jra", "notes.txt"})
+    touch(name);
+  std::filesystem::create_directory(dir_ / "R9507013.JRA");
+  std::vector<std::string> texts;
+  for (const FiledMeetingDay& day : list_meeting_days(folder())) texts.push_back(day.day_text);
+  EXPECT_EQ(texts, (std::vector<std::string>{sjis("札幌95年07月01日"), sjis("東京95年07月01日"),
+                                              sjis("小倉96年12月15日")}));
+}
+
+TEST_F(CatalogueTest, FolderIsAPlainPrefix) {
+  touch("R9612155.JRA");
+  touch("jraR9612156.JRA");
+  // Without a final separator the folder's last part becomes the front of the file name.
+  std::vector<FiledMeetingDay> days = list_meeting_days(dir_.string() + "/jra");
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].day_text, sjis("中山96年12月15日"));
+  EXPECT_TRUE(list_meeting_days(folder() + "missing/").empty());
+}
+
+}  // namespace
+}  // namespace pavu

@@ -48,12 +48,17 @@ struct LoadedRace {
   std::string summary;           // its 113-byte race summary
   int runner_count = 0;          // n, 4..18
   std::array<Runner, kMaxRunners> runners;
+  // Set by the scoring when it passes the race over after all (its track is neither turf nor dirt), so
+  // that the run goes on through the next-race step instead of ending as after a written race.
+  bool passed_over = false;
 };
 
 // The race summaries of the day in race-card line order; race r is summaries[r - 1].
 struct RaceList {
   std::vector<std::string> summaries;
-  std::vector<int> runner_counts;  // runners announced by each race-card line (bytes 106-107)
+  // Horse-record lines of each race as its race-card line announces them (bytes 106-107): the whole
+  // number read there, 0 when it is below 1.
+  std::vector<int> runner_counts;
 };
 
 }  // namespace pavu

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pavu {
 
@@ -41,24 +43,43 @@ class MemoryRunEnvironment : public RunEnvironment {
   std::string output_folder() const override { return output_folder_; }
   std::string selected_meeting_day() const override { return selected_meeting_day_; }
 
-  void hide_result() override { result_visible_ = false; }
-  void clear_report_text() override { report_text_.clear(); }
-  void set_betting_text(const std::string& text) override { betting_text_ = text; }
+  void hide_result() override {
+    result_visible_ = false;
+    operations_.push_back("hide result");
+  }
+  void clear_report_text() override {
+    report_text_.clear();
+    operations_.push_back("clear report text");
+  }
+  void set_betting_text(const std::string& text) override {
+    betting_text_ = text;
+    operations_.push_back("set betting text");
+  }
   void append_report_line(const std::string& line) override { report_text_ += line + "\r\n"; }
   void append_betting_line(const std::string& line) override { betting_text_ += line + "\r\n"; }
-  void reveal_result() override { result_visible_ = true; }
-  void pause() override { ++pauses_; }
+  void reveal_result() override {
+    result_visible_ = true;
+    operations_.push_back("reveal result");
+  }
+  void pause() override {
+    ++pauses_;
+    operations_.push_back("pause");
+  }
 
   const std::string& report_text() const { return report_text_; }
   const std::string& betting_text() const { return betting_text_; }
   bool result_visible() const { return result_visible_; }
   int pauses() const { return pauses_; }
+  // Every operation but the line appends, in the order the run used them ("pause", "hide result",
+  // "clear report text", "set betting text", "reveal result").
+  const std::vector<std::string>& operations() const { return operations_; }
 
  private:
   std::string data_folder_, output_folder_, selected_meeting_day_;
   std::string report_text_, betting_text_;
   bool result_visible_ = false;
   int pauses_ = 0;
+  std::vector<std::string> operations_;
 };
 
 }  // namespace pavu

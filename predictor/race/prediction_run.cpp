@@ -1,0 +1,44 @@
+#include "predictor/race/prediction_run.h"
+
+#include "common/meeting_code.h"
+#include "predictor/race/race_files.h"
+#include "predictor/race/race_selection.h"
+#include "predictor/race/time_score.h"
+
+namespace pavu {
+
+void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
+  // Let the windows just hidden leave the screen before the long computation.
+  env.pause();
+  env.clear_report_text();
+  env.hide_result();
+  env.pause();
+
+  const std::string meeting_day = env.selected_meeting_day();
+  const std::string race_card_name = race_card_file_name(meeting_day);
+  const std::string course_name = split_meeting_day_text(meeting_day).course_name;
+  RunContext run{env, meeting_code_of_day_text(meeting_day), env.data_folder() + race_card_name,
+                 env.data_folder() + horse_record_file_name(race_card_name), {}};
+  run.race_list = read_race_list(run.race_card_path, course_name);
+  prediction.start_run(run);
+
+  HorseRecordFile horse_records(run.horse_record_path);
+  const int race_count = static_cast<int>(run.race_list.summaries.size());
+  // Each pass is one next-race step: the race's tables start cleared, and a race that is not to be
+  // predicted simply goes on to the next one.
+  for (int r = 1; r <= race_count; ++r) {
+    LoadedRace race;
+    if (!load_race(run.race_list, r, horse_records, race)) continue;
+    if (!compute_time_scores(race)) continue;
+    prediction.predict_race(run, race);
+    // After the last race is written the run ends at once; only the next-race step pauses before the end.
+    if (r == race_count && !race.passed_over) {
+      env.reveal_result();
+      return;
+    }
+  }
+  env.pause();
+  env.reveal_result();
+}
+
+}  // namespace pavu

@@ -1,0 +1,60 @@
+#include "predictor/race/race_files.h"
+
+#include <cmath>
+
+#include "common/lenient_number.h"
+#include "common/meeting_code.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "predictor/race/race_summary.h"
+
+namespace pavu {
+
+namespace {
+constexpr std::size_t kCardRunnersPos = 106, kCardRunnersLen = 2;
+}
+
+std::string race_card_file_name(std::string_view meeting_day) {
+  return "R" + meeting_code_of_day_text(meeting_day) + ".JRA";
+}
+
+std::string horse_record_file_name(std::string_view race_card_file_name) {
+  return "H" + std::string(cut_bytes(race_card_file_name, 2, race_card_file_name.size()));
+}
+
+int announced_runner_lines(float runner_count) {
+  // Lines are read one per runner counted from 1 up to the announced number, so a fraction adds no line
+  // and a count below 1 none at all. Two bytes cannot hold more than 99.
+  if (!(runner_count >= 1)) return 0;
+  return static_cast<int>(std::floor(runner_count));
+}
+
+RaceList read_race_list(const std::string& race_card_path, std::string_view course_name) {
+  std::vector<std::string> lines = read_lines(race_card_path);
+  // The first line is read before the end of the file is tested.
+  if (lines.empty()) throw FileError(race_card_path, std::string(kInputPastEnd));
+  RaceList races;
+  races.summaries.reserve(lines.size());
+  races.runner_counts.reserve(lines.size());
+  for (const std::string& line : lines) {
+    races.summaries.push_back(build_race_summary(line, course_name));
+    races.runner_counts.push_back(
+        announced_runner_lines(read_number_f(cut_bytes(line, kCardRunnersPos, kCardRunnersLen))));
+  }
+  return races;
+}
+
+std::size_t first_horse_record_line(const RaceList& races, int race_number) {
+  std::size_t first = 0;
+  for (int k = 1; k < race_number && k <= static_cast<int>(races.runner_counts.size()); ++k)
+    first += static_cast<std::size_t>(races.runner_counts[k - 1]);
+  return first;
+}
+
+std::span<const std::string> HorseRecordFile::lines(std::size_t first, std::size_t count) {
+  if (!lines_) lines_ = read_lines(path_);
+  if (first > lines_->size() || count > lines_->size() - first) throw FileError(path_, std::string(kInputPastEnd));
+  return std::span<const std::string>(*lines_).subspan(first, count);
+}
+
+}  // namespace pavu

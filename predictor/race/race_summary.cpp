@@ -1,0 +1,152 @@
+#include "predictor/race/race_summary.h"
+
+#include <array>
+
+#include "common/lenient_number.h"
+#include "common/sjis.h"
+
+namespace pavu {
+
+namespace {
+
+// Race-card fields the summary is made of: byte position counted from 1 and width.
+struct CardField {
+  std::size_t pos;
+  std::size_t len;
+};
+constexpr CardField kCardYear{3, 2};
+constexpr CardField kCardMeetingNumber{5, 1};
+constexpr CardField kCardDayNumber{6, 1};
+constexpr CardField kCardMonthDay{9, 4};
+constexpr CardField kCardHour{14, 2};
+constexpr CardField kCardMinute{16, 2};
+constexpr CardField kCardRaceName{18, 60};
+constexpr CardField kCardBreedAndAge{81, 2};
+constexpr CardField kCardClassCodes{87, 12};
+constexpr CardField kCardDistance{99, 4};
+constexpr CardField kCardTrack{103, 2};
+constexpr CardField kCardRunners{106, 2};
+
+std::string_view card_field(std::string_view line, CardField field) { return cut_bytes(line, field.pos, field.len); }
+
+// A field cut from a short line keeps its width, so the fields after it stay where readers look.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+struct CodedText {
+  int code;
+  const char* utf8;
+};
+
+constexpr std::array<CodedText, 10> kBreedAndAgeTexts = {{
+    {11, "サラ系３歳        "},
+    {12, "サラ系４歳        "},
+    {13, "サラ系４歳以上    "},
+    {14, "サラ系５才以上    "},
+    {18, "サラ系障害４才以上"},
+    {19, "サラ系障害５才以上"},
+    {21, "アラ系３歳        "},
+    {22, "アラ系４歳        "},
+    {23, "アラ系４歳以上    "},
+    {24, "アラ系５歳以上    "},
+}};
+
+struct ClassTexts {
+  std::string new_horse = sjis("新馬    ");
+  std::string unraced = sjis("未出走  ");
+  std::string maiden = sjis("未勝利  ");
+  std::string open = sjis("オープン");
+  std::string prize_suffix = sjis("00万下");
+};
+
+const ClassTexts& class_texts() {
+  static const ClassTexts texts;
+  return texts;
+}
+
+}  // namespace
+
+std::string_view summary_text(std::string_view summary, SummaryField field) {
+  return cut_bytes(summary, field.pos, field.len);
+}
+
+float summary_runner_count(std::string_view summary) {
+  return read_number_f(summary_text(summary, summary_field::kRunners));
+}
+
+std::string track_text(std::string_view track_code_field) {
+  static const std::string turf_left = sjis("芝左"), turf_right = sjis("芝右"), dirt_left = sjis("ダ左"),
+                           dirt_right = sjis("ダ右"), steeplechase = sjis("障害");
+  float code = read_number_f(track_code_field);
+  if (code <= 16) return turf_left;
+  if (code <= 22) return turf_right;
+  if (code == 23) return dirt_left;
+  if (code == 24) return dirt_right;
+  if (code >= 51) return steeplechase;
+  return padded(track_code_field, summary_field::kTrack.len);
+}
+
+std::string breed_and_age_text(std::string_view breed_and_age_code_field) {
+  static const std::array<std::string, kBreedAndAgeTexts.size()> texts = [] {
+    std::array<std::string, kBreedAndAgeTexts.size()> out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = sjis(kBreedAndAgeTexts[i].utf8);
+    return out;
+  }();
+  float code = read_number_f(breed_and_age_code_field);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (code == static_cast<float>(kBreedAndAgeTexts[i].code)) return texts[i];
+  return padded(breed_and_age_code_field, summary_field::kBreedAndAge.len);
+}
+
+std::string class_text(std::string_view breed_and_age_code_field, std::string_view class_codes) {
+  const ClassTexts& texts = class_texts();
+  float breed = read_number_f(breed_and_age_code_field);
+  std::size_t chosen;  // which three-character class code applies, counted from 1
+  if (breed == 11 || breed == 21) {
+    chosen = 1;
+  } else if (breed == 12 || breed == 13 || breed == 22 || breed == 23) {
+    chosen = 2;
+  } else if (breed == 14 || breed == 24) {
+    chosen = 3;
+  } else {
+    return std::string(summary_field::kRaceClass.len, ' ');
+  }
+  std::string_view code = cut_bytes(class_codes, 3 * (chosen - 1) + 1, 3);
+  if (code == "701") return texts.new_horse;
+  if (code == "702") return texts.unraced;
+  if (code == "703") return texts.maiden;
+  if (code == "999") return texts.open;
+  // Prize-money classes in units of 1000万: 005 is 500万下, 016 is 1600万下.
+  std::string text;
+  if (read_number_f(code) < 10)
+    text = std::string(cut_bytes(code, 3, 1)) + texts.prize_suffix + " ";
+  else
+    text = std::string(cut_bytes(code, 2, 2)) + texts.prize_suffix;
+  return padded(text, summary_field::kRaceClass.len);
+}
+
+std::string build_race_summary(std::string_view line, std::string_view course_name) {
+  std::string_view breed = card_field(line, kCardBreedAndAge);
+  std::string summary;
+  summary.reserve(kRaceSummaryLength);
+  summary += padded(course_name, summary_field::kCourseName.len);
+  summary += padded(card_field(line, kCardYear), kCardYear.len);
+  summary += padded(card_field(line, kCardMeetingNumber), kCardMeetingNumber.len);
+  summary += padded(card_field(line, kCardDayNumber), kCardDayNumber.len);
+  summary += padded(card_field(line, kCardMonthDay), kCardMonthDay.len);
+  summary += padded(card_field(line, kCardHour), kCardHour.len);
+  summary += ':';
+  summary += padded(card_field(line, kCardMinute), kCardMinute.len);
+  summary += track_text(card_field(line, kCardTrack));
+  summary += breed_and_age_text(breed);
+  summary += class_text(breed, card_field(line, kCardClassCodes));
+  summary += padded(card_field(line, kCardRunners), kCardRunners.len);
+  summary += padded(card_field(line, kCardDistance), kCardDistance.len);
+  summary += padded(card_field(line, kCardRaceName), kCardRaceName.len);
+  return summary;
+}
+
+}  // namespace pavu

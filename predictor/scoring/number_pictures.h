@@ -1,0 +1,28 @@
+// The fixed number pictures of the report and the betting file. Every printed number goes through one of
+// these, so a value can never show as nan or inf and the field widths stay as the layouts count them.
+#pragma once
+
+#include <string>
+
+namespace pavu {
+
+// At least two digits with a leading zero (runner numbers, ranks, race numbers in the betting line):
+// 3 → "03", 12 → "12", 105 → "105". A negative value prints as "00".
+std::string two_digits(int value);
+
+// One decimal with at least two integer digits: 52.34 → "52.3", 7 → "07.0", 100 → "100.0". The exact
+// value of the float is rounded to tenths, halves away from zero (52.25 → "52.3"). A negative value keeps
+// the four-byte width where it can, the sign standing in for the leading zero (-3.2 → "-3.2"); a value
+// that rounds to zero prints "00.0". Values beyond -99.9 … 9999.9 print as those limits, nan as "00.0".
+std::string one_decimal(float value);
+
+// A rate as a whole percentage of at least three digits and "%": 0.25 → "025%", 1 → "100%", 0 → "000%".
+// The rate × 100 is rounded to a whole number, halves away from zero; values outside 0 … 1 print as
+// those limits, nan as "000%".
+std::string percentage(float rate);
+
+// The race number of the report header as the general number-to-text conversion writes it: one blank
+// where the sign of a negative number would stand, then the decimal digits (5 → " 5", 11 → " 11").
+std::string race_number_text(int value);
+
+}  // namespace pavu

@@ -1,0 +1,45 @@
+#include "predictor/scoring/place_rates.h"
+
+#include <algorithm>
+
+#include "predictor/scoring/ranking.h"
+
+namespace pavu {
+
+float trial_factor(UniformSource& random) {
+  constexpr float kLow = 0.2f, kHigh = 0.8f;
+  for (;;) {
+    float x = random.uniform();
+    if (x < kLow) return 1.0f + x;
+    if (!(x < kHigh)) return x;
+  }
+}
+
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random) {
+  const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
+  std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
+  std::array<float, kMaxRunners> trial_scores{};
+  std::array<int, kMaxRunners> trial_order{};
+  for (int trial = 0; trial < kTrials; ++trial) {
+    for (std::size_t r = 0; r < n; ++r) {
+      trial_scores[r] = overall_scores[r] * trial_factor(random);
+      trial_order[r] = static_cast<int>(r) + 1;
+    }
+    exchange_sort(std::span<float>(trial_scores.data(), n), std::span<int>(trial_order.data(), n));
+    const std::size_t placed = std::min<std::size_t>(n, kCountedPlaces);
+    for (std::size_t place = 0; place < placed; ++place) ++counts[trial_order[place] - 1][place];
+  }
+
+  constexpr float kSmallRate = 0.1f;
+  PlaceRates rates{};
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t place = 0; place < kCountedPlaces; ++place) {
+      int count = counts[r][place];
+      float rate = count == 0 ? 0.0f : static_cast<float>(count) / static_cast<float>(kTrials);
+      rates[r][place] = rate < kSmallRate ? 0.0f : rate;
+    }
+  }
+  return rates;
+}
+
+}  // namespace pavu

@@ -1,0 +1,61 @@
+#include "predictor/scoring/prediction.h"
+
+#include "common/text_file.h"
+#include "predictor/scoring/betting.h"
+#include "predictor/scoring/report.h"
+#include "predictor/scoring/summary_fields.h"
+
+namespace pavu {
+
+namespace {
+
+std::string_view race_one_summary(const RunContext& run) {
+  return run.race_list.summaries.empty() ? std::string_view() : std::string_view(run.race_list.summaries.front());
+}
+
+}  // namespace
+
+std::optional<RaceOutcome> score_race(const LoadedRace& race, UniformSource& random) {
+  RaceOutcome outcome;
+  outcome.ratings = rate_runners(race);
+  std::optional<RunnerScores> scores = score_runners(race, outcome.ratings);
+  if (!scores) return std::nullopt;
+  outcome.scores = std::move(*scores);
+  const std::span<const float> overall(outcome.scores.overall.data(),
+                                       static_cast<std::size_t>(outcome.scores.runner_count));
+  outcome.ranking = rank_runners(overall);
+  outcome.place_rates = simulate_place_rates(overall, random);
+  for (int i = 0; i < outcome.ranking.runner_count; ++i)
+    outcome.prediction_marks[i] = prediction_mark(outcome.ranking.rank[i]);
+  return outcome;
+}
+
+std::string betting_file_path(const RunContext& run) {
+  return run.env.output_folder() + "K" + run.meeting_code + ".003";
+}
+
+std::string report_file_path(const RunContext& run) {
+  return run.env.output_folder() + "S" + run.meeting_code + ".SHO";
+}
+
+void ScoringPrediction::start_run(const RunContext& run) {
+  const std::string line = meeting_line(race_one_summary(run));
+  write_text_file(betting_file_path(run), betting_file_header(line));
+  run.env.set_betting_text(betting_text_header(line));
+}
+
+void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
+  std::optional<RaceOutcome> outcome = score_race(race, random_);
+  if (!outcome) return;
+
+  const Combinations combinations = betting_combinations(summary::course_name(race.summary), outcome->ranking);
+  const std::string betting_line = combination_line(race.number, outcome->ranking, combinations);
+  append_text_file(betting_file_path(run), betting_line + "\r\n");
+  run.env.append_betting_line(betting_line);
+
+  const ReportBlock block = report_block(race_one_summary(run), race, *outcome);
+  append_text_file(report_file_path(run), block.file_text);
+  for (const std::string& line : block.window_lines) run.env.append_report_line(line);
+}
+
+}  // namespace pavu

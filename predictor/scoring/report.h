@@ -1,0 +1,36 @@
+// The report block of one predicted race: the race header, the rating table and the place-rate table.
+// It goes to the report file "S" + meeting code + ".SHO" (appended, never emptied) and, with its rules
+// and headers in the window's widths, line by line to the report text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "predictor/race/race_data.h"
+#include "predictor/scoring/race_outcome.h"
+
+namespace pavu {
+
+// "［東京  5Ｒ  1600Ｍ 芝左］ '96 年 5 回 8 日目  12月15日  ［12:35 発走］": the meeting's facts from race 1's
+// summary, the distance, track and start time from this race's.
+std::string race_header_line(std::string_view race_one_summary, std::string_view race_summary, int race_number);
+
+// The table headers and rules, for the file and for the window.
+const std::string& rating_table_header(bool window);
+const std::string& place_rate_table_header(bool window);
+std::string report_rule(bool window);
+
+// The rating line of runner i (74 bytes in the file, 75 in the window while every value lies between
+// 10.0 and 99.9) and its place-rate line (67 bytes in both).
+std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window);
+std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner);
+
+struct ReportBlock {
+  std::string file_text;                  // every line ended by CR LF
+  std::vector<std::string> window_lines;  // without line ends
+};
+
+ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome);
+
+}  // namespace pavu

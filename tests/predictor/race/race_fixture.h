@@ -1,0 +1,136 @@
+// Builders for the fixed-position lines of race-card and horse-record files, and a scratch folder for
+// the files of a fixture day.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_file.h"
+
+namespace pavu::testing {
+
+// A record of blanks with fields put at byte positions counted from 1; the line is as long as its
+// last field reaches.
+class FixedLine {
+ public:
+  FixedLine& put(std::size_t pos, std::string_view text) {
+    if (text_.size() < pos - 1 + text.size()) text_.resize(pos - 1 + text.size(), ' ');
+    text_.replace(pos - 1, text.size(), text);
+    return *this;
+  }
+  FixedLine& extend_to(std::size_t length) {
+    if (text_.size() < length) text_.resize(length, ' ');
+    return *this;
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+struct CardSpec {
+  std::string track = "10";                   // bytes 103-104
+  std::string breed_and_age = "13";           // bytes 81-82
+  std::string class_codes = "005016999701";   // bytes 87-98
+  std::string runners = "10";                 // bytes 106-107
+  std::string distance = "1600";              // bytes 99-102
+  std::string race_name = "TEST STAKES";      // bytes 18-77
+};
+
+inline std::string race_card_line(const CardSpec& spec) {
+  return FixedLine()
+      .put(1, "05")
+      .put(3, "96")
+      .put(5, "5")
+      .put(6, "8")
+      .put(9, "1215")
+      .put(14, "15")
+      .put(16, "40")
+      .put(18, spec.race_name)
+      .put(81, spec.breed_and_age)
+      .put(87, spec.class_codes)
+      .put(99, spec.distance)
+      .put(103, spec.track)
+      .put(106, spec.runners)
+      .extend_to(110)
+      .str();
+}
+
+// One past-race block, fields at their offsets from the block's first byte.
+struct BlockSpec {
+  std::string course_number = " 5";   // offset 0
+  std::string distance = "16";        // offset 17
+  std::string track = "10";           // offset 21
+  std::string going = "1";            // offset 31 (the byte after it is the runner count's first)
+  std::string runners = " 9";         // offset 32
+  std::string status = " ";           // offset 79
+  std::string time = "1355";          // offset 80
+  std::string weight = "550";         // offset 84
+};
+
+struct RunnerSpec {
+  std::string name = "HORSE";
+  std::string exclusion = "0";        // byte 166
+  std::string counts = "005";         // put at byte 362: the first count of group 1, and on
+  std::vector<BlockSpec> blocks = std::vector<BlockSpec>(5);
+};
+
+inline constexpr std::size_t kBlock1 = 638, kBlockLength = 136;
+
+inline std::string runner_line(const RunnerSpec& spec) {
+  FixedLine line;
+  line.put(10, spec.name).put(166, spec.exclusion).put(362, spec.counts).extend_to(409);
+  for (std::size_t k = 0; k < spec.blocks.size(); ++k) {
+    const BlockSpec& b = spec.blocks[k];
+    std::size_t start = kBlock1 + kBlockLength * k;
+    // The runner count is put first: the going code's byte overlaps it only when a test says so.
+    line.put(start + 32, b.runners)
+        .put(start + 0, b.course_number)
+        .put(start + 2, "96")
+        .put(start + 10, "1201")
+        .put(start + 17, b.distance)
+        .put(start + 21, b.track)
+        .put(start + 31, b.going)
+        .put(start + 75, " 3")
+        .put(start + 79, b.status)
+        .put(start + 80, b.time)
+        .put(start + 84, b.weight)
+        .put(start + 120, " 2")
+        .extend_to(start + kBlockLength);
+  }
+  return line.str();
+}
+
+// A scratch folder removed after the test; folder() is its path with the separator, as the
+// configuration's folder texts are plain prefixes.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("pavu_race_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(dir_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string folder() const { return dir_.string() + "/"; }
+  void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_text_file(folder() + name, text);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace pavu::testing

@@ -1,0 +1,198 @@
+#include "predictor/race/race_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "common/sjis.h"
+#include "predictor/race/race_summary.h"
+#include "race_fixture.h"
+
+namespace pavu {
+namespace {
+
+using testing::BlockSpec;
+using testing::FixedLine;
+using testing::runner_line;
+using testing::RunnerSpec;
+
+std::vector<std::string> runner_lines(const std::vector<RunnerSpec>& specs) {
+  std::vector<std::string> lines;
+  for (const RunnerSpec& spec : specs) lines.push_back(runner_line(spec));
+  return lines;
+}
+
+// Ten runners with five recorded starts each, every past-race block usable.
+std::vector<RunnerSpec> ten_runners() { return std::vector<RunnerSpec>(10); }
+
+bool load(const std::vector<RunnerSpec>& specs, LoadedRace& race) { return load_runners(runner_lines(specs), race); }
+bool load(const std::vector<RunnerSpec>& specs) {
+  LoadedRace race;
+  return load(specs, race);
+}
+
+TEST(RunnerLoading, ReadsTheRunnerFields) {
+  std::vector<RunnerSpec> specs = ten_runners();
+  specs[0].name = "FIRST HORSE";
+  specs[0].blocks[0] = BlockSpec{"10", "26", "23", "4", " 9", "0", "2345", "570"};
+  LoadedRace race;
+  ASSERT_TRUE(load(specs, race));
+  EXPECT_EQ(race.runner_count, 10);
+  const Runner& runner = race.runners[0];
+  EXPECT_EQ(runner.horse_name, "FIRST HORSE       ");
+  EXPECT_EQ(runner.recorded_starts, 5.0f);
+  EXPECT_EQ(runner.past_race_count, 5);
+  const PastRace& past = runner.past[0];
+  EXPECT_EQ(past.course_number, 10.0f);
+  EXPECT_EQ(past.year, "96");
+  EXPECT_EQ(past.month_day, "1201");
+  EXPECT_EQ(past.distance, 26.0f);
+  EXPECT_EQ(past.track_code, 23.0f);
+  EXPECT_EQ(past.going_code, 4.0f);
+  EXPECT_EQ(past.runners, 9.0f);
+  EXPECT_EQ(past.finishing_position, 3.0f);
+  EXPECT_EQ(past.popularity_order, 2.0f);
+  EXPECT_EQ(past.finishing_time, 2345.0f);
+  EXPECT_EQ(past.weight_carried, 570.0f);
+}
+
+TEST(RunnerLoading, GoingCodeAndRunnerCountShareAByte) {
+  std::string line = runner_line({});
+  line.replace(638 + 31 - 1, 3, "116");
+  PastRace past = read_past_race(line, 1);
+  EXPECT_EQ(past.going_code, 11.0f);
+  EXPECT_EQ(past.runners, 16.0f);
+}
+
+TEST(RunnerLoading, RunnersThatRejectTheRace) {
+  struct Case {
+    const char* what;
+    std::string exclusion;
+    std::string counts;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"exclusion code 1", "1", "005", false},
+      {"exclusion code 2", "2", "005", false},
+      {"exclusion code 3", "3", "005", true},
+      {"no recorded starts", "0", "000", false},
+      {"blank counts", "0", "   ", false},
+      {"negative starts", "0", "-01", false},
+      {"half a start", "0", "0.5", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<RunnerSpec> specs = ten_runners();
+    specs[6].exclusion = c.exclusion;
+    specs[6].counts = c.counts;
+    EXPECT_EQ(load(specs), c.loaded) << c.what;
+  }
+}
+
+TEST(RunnerLoading, RecordedStartsSumAllSixteenCounts) {
+  struct Case {
+    std::string counts;   // from byte 362 on
+    float starts;
+    int past_race_count;
+  };
+  const Case cases[] = {
+      {"002", 2, 2},
+      {"012", 12, 5},
+      // one start in each of groups 1 to 4, at the last count of each
+      {"000000000001000000000001000000000001000000000001", 4, 4},
+      {std::string(16 * 3, '0').replace(45, 3, "003"), 3, 3},
+      {"001001001001001001001001001001001001001001001001", 16, 5},
+      {"1.5001", 2.5f, 2},     // fractions count the whole starts
+      {"-01003", 2, 2},
+      {"4.5", 4.5f, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<RunnerSpec> specs = ten_runners();
+    specs[0].counts = c.counts;
+    LoadedRace race;
+    ASSERT_TRUE(load(specs, race)) << c.counts;
+    EXPECT_EQ(race.runners[0].recorded_starts, c.starts) << c.counts;
+    EXPECT_EQ(race.runners[0].past_race_count, c.past_race_count) << c.counts;
+  }
+}
+
+TEST(RunnerLoading, PastRaceCountOfRecordedStarts) {
+  const std::pair<float, int> cases[] = {{0, 0}, {-1, 0}, {0.99f, 0}, {1, 1}, {1.5f, 1}, {5, 5}, {5.5f, 5}, {999, 5}};
+  for (auto [starts, count] : cases) EXPECT_EQ(past_race_count_of(starts), count) << starts;
+}
+
+TEST(RunnerLoading, SingleStartShareOfThreeTenthsRejects) {
+  for (int singles : {2, 3}) {
+    std::vector<RunnerSpec> specs = ten_runners();
+    for (int i = 0; i < singles; ++i) specs[i].counts = "001";
+    EXPECT_EQ(load(specs), singles < 3) << singles << " single-start runners of 10";
+  }
+  // In a race of four, one single-start runner is a quarter of the field, two are half.
+  std::vector<RunnerSpec> four(4);
+  four[3].counts = "001";
+  EXPECT_TRUE(load(four));
+  four[2].counts = "001";
+  EXPECT_FALSE(load(four));
+}
+
+TEST(RunnerLoading, PassedOverBlocksAreReplacedFromFurtherBack) {
+  std::vector<RunnerSpec> specs = ten_runners();
+  specs[0].counts = "003";
+  for (int k = 0; k < 5; ++k) specs[0].blocks[k].distance = std::to_string(11 + k);
+  specs[0].blocks[1].status = "1";
+  LoadedRace race;
+  ASSERT_TRUE(load(specs, race));
+  const Runner& runner = race.runners[0];
+  EXPECT_EQ(runner.past_race_count, 2);
+  EXPECT_EQ(runner.past[0].distance, 11.0f);  // block 1
+  EXPECT_EQ(runner.past[1].distance, 13.0f);  // block 3
+  EXPECT_EQ(runner.past[2].distance, 14.0f);  // block 4 fills slot 3, beyond the count used
+}
+
+TEST(RunnerLoading, RunnerWithoutUsablePastRacesRejectsTheRace) {
+  std::vector<RunnerSpec> specs = ten_runners();
+  specs[4].counts = "002";
+  specs[4].blocks[1].status = "1";
+  specs[4].blocks[2].status = "9";
+  EXPECT_FALSE(load(specs));
+  // Status blank or 0 is usable, any digit from 1 is not.
+  for (const char* status : {" ", "0"}) {
+    specs[4].blocks[1].status = status;
+    EXPECT_TRUE(load(specs)) << "status '" << status << "'";
+  }
+}
+
+TEST(RunnerLoading, BlocksBeyondTheLineReadAsEmptyAndUsable) {
+  std::vector<RunnerSpec> specs = ten_runners();
+  specs[0].counts = "003";
+  specs[0].blocks.resize(1);
+  LoadedRace race;
+  ASSERT_TRUE(load(specs, race));
+  EXPECT_EQ(race.runners[0].past_race_count, 3);
+  EXPECT_EQ(race.runners[0].past[1].course_number, 0.0f);
+  EXPECT_EQ(race.runners[0].past[2].finishing_time, 0.0f);
+}
+
+TEST(RunnerLoading, LineEndingBeforeTheExclusionCodeHasNoStarts) {
+  std::vector<std::string> lines = runner_lines(ten_runners());
+  lines[9] = FixedLine().put(10, "SHORT").str();
+  LoadedRace race;
+  EXPECT_FALSE(load_runners(lines, race));
+  EXPECT_EQ(race.runners[9].exclusion_code, 0.0f);
+  EXPECT_EQ(race.runners[9].recorded_starts, 0.0f);
+}
+
+TEST(RaceSelection, ArabBredAndSteeplechaseSummaries) {
+  auto summary = [](const char* track, const char* breed) {
+    testing::CardSpec spec;
+    spec.track = track;
+    spec.breed_and_age = breed;
+    return build_race_summary(testing::race_card_line(spec), sjis("東京"));
+  };
+  EXPECT_FALSE(is_arab_or_steeplechase(summary("10", "13")));
+  EXPECT_TRUE(is_arab_or_steeplechase(summary("10", "21")));   // アラ系３歳
+  EXPECT_TRUE(is_arab_or_steeplechase(summary("24", "24")));
+  EXPECT_TRUE(is_arab_or_steeplechase(summary("51", "13")));   // track text 障害
+  EXPECT_TRUE(is_arab_or_steeplechase(summary("10", "18")));   // サラ系障害４才以上
+  EXPECT_TRUE(is_arab_or_steeplechase(summary("10", "19")));
+}
+
+}  // namespace
+}  // namespace pavu

@@ -1,0 +1,21 @@
+// The window edge of the predictor's texts: Shift-JIS from files and the run becomes what Qt shows, and
+// what the user types comes back as Shift-JIS. Nothing inside the program holds the converted forms.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace pavu {
+
+// One line of Shift-JIS text for a caption, list entry or single-line text box.
+QString display_text(std::string_view sjis);
+
+// Multi-line Shift-JIS text whose lines end with CR LF, for a multi-line text box: each CR LF (or a
+// lone CR or LF) becomes one line break.
+QString display_lines(std::string_view sjis);
+
+// What a text box holds, back as Shift-JIS (a character Shift-JIS cannot hold becomes '?').
+std::string sjis_text(const QString& shown);
+
+}  // namespace pavu

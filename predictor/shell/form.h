@@ -1,0 +1,48 @@
+// One of the predictor's windows as a Qt top-level widget, built from its rows in the form tables:
+// caption, place and size, colours, font, border, and every control with its object name (see
+// control_object_name), place, font, colours, alignment, tab order and visibility.
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+#include <string_view>
+
+#include "predictor/shell/form_spec.h"
+
+namespace pavu {
+
+class Form : public QWidget {
+ public:
+  // frame_closed runs when the user closes the window through its frame or system menu.
+  Form(const WindowSpec& spec, std::function<void()> frame_closed);
+
+  const WindowSpec& spec() const { return spec_; }
+
+  // The control of this window with that name (and element number, for a control array); nullptr when
+  // there is none.
+  QWidget* control(std::string_view name, int element = -1) const;
+  template <class Widget>
+  Widget* control_as(std::string_view name, int element = -1) const {
+    return dynamic_cast<Widget*>(control(name, element));
+  }
+
+  // The whole window's size in pixels, frame included, as the tables give it.
+  QSize outer_size() const { return outer_size_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_control(const ControlSpec& spec);
+  void fit_to_frame();
+  int pixels(int twips) const;
+
+  const WindowSpec& spec_;
+  std::function<void()> frame_closed_;
+  QSize outer_size_;
+  QSize fitted_frame_{-1, -1};  // frame size the client size was last fitted to
+};
+
+}  // namespace pavu

@@ -1,0 +1,63 @@
+#include "predictor/shell/window_run_environment.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "predictor/shell/display_text.h"
+#include "predictor/shell/form.h"
+#include "predictor/shell/shell.h"
+
+namespace pavu {
+
+namespace {
+
+// The text box of a result window. Using it loads the window hidden when it is not loaded; once the
+// program has ended the run goes no further.
+QPlainTextEdit& result_text(Shell& shell, Window window) {
+  if (shell.ended()) throw ProgramEnded{};
+  return *shell.use(window).control_as<QPlainTextEdit>("Text1");
+}
+
+// Appends at the end of the text whatever the user's cursor does; each line ends with a line break.
+void append_line(QPlainTextEdit& box, const std::string& line) {
+  QTextCursor end(box.document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(display_text(line) + QLatin1Char('\n'));
+}
+
+}  // namespace
+
+std::string WindowRunEnvironment::data_folder() const { return shell_.values().data_folder; }
+std::string WindowRunEnvironment::output_folder() const { return shell_.values().output_folder; }
+std::string WindowRunEnvironment::selected_meeting_day() const { return shell_.values().selected_meeting_day; }
+
+void WindowRunEnvironment::hide_result() {
+  if (shell_.ended()) throw ProgramEnded{};
+  shell_.hide(Window::SHO);
+  shell_.hide(Window::KA);
+}
+
+void WindowRunEnvironment::clear_report_text() { result_text(shell_, Window::SHO).clear(); }
+
+void WindowRunEnvironment::set_betting_text(const std::string& text) {
+  result_text(shell_, Window::KA).setPlainText(display_lines(text));
+}
+
+void WindowRunEnvironment::append_report_line(const std::string& line) {
+  append_line(result_text(shell_, Window::SHO), line);
+}
+
+void WindowRunEnvironment::append_betting_line(const std::string& line) {
+  append_line(result_text(shell_, Window::KA), line);
+}
+
+void WindowRunEnvironment::reveal_result() {
+  if (shell_.ended()) throw ProgramEnded{};
+  shell_.show(Window::SHO);
+  shell_.show(Window::KA);
+  for (Window w : {Window::KAISAI, Window::YOSOU, Window::OP, Window::YS}) shell_.hide(w);
+}
+
+void WindowRunEnvironment::pause() { shell_.pause(); }
+
+}  // namespace pavu

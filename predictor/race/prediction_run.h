@@ -26,7 +26,8 @@ class RacePrediction {
   virtual ~RacePrediction() = default;
   // Once per run, after the race list is read: creates the betting file and sets the betting text.
   virtual void start_run(const RunContext& run) = 0;
-  // Once per loaded race, after its time scores; returns without output when the race is skipped.
+  // Once per loaded race, after its time scores. A race the scoring cannot predict after all is left
+  // without output and marked race.passed_over, so that the run goes on as after any rejected race.
   virtual void predict_race(const RunContext& run, LoadedRace& race) = 0;
 };
 

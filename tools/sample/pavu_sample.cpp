@@ -1,0 +1,33 @@
+// pavu-sample: writes realistic meeting days for the predictor into a folder.
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "common/meeting_code.h"
+#include "common/sjis.h"
+#include "tools/sample/sample_arguments.h"
+
+int main(int argc, char** argv) {
+  using namespace pavu;
+  using namespace pavu::sample;
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  ParsedSampleArguments parsed = parse_sample_arguments(arguments);
+  if (!parsed.command) {
+    std::cerr << "pavu-sample: " << parsed.error << "\n" << kSampleUsage;
+    return 2;
+  }
+  if (parsed.command->help) {
+    std::cout << kSampleUsage;
+    return 0;
+  }
+  try {
+    std::string folder = utf8_to_sjis(parsed.command->folder);
+    for (const std::string& code : write_meeting_days(parsed.command->options, folder))
+      std::cout << sjis_to_utf8(meeting_day_text(code)) << "  R" << code << ".JRA  H" << code << ".JRA\n";
+  } catch (const std::exception& error) {
+    std::cerr << "pavu-sample: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,61 @@
+// Writes realistic meeting days for trying out and measuring the predictor: the race-card file and the
+// horse-record file of each day, with runners whose past races land near the standard times, and a
+// chosen share of races of the kinds the predictor passes over.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pavu::sample {
+
+struct CalendarDate {
+  int year = 1996;  // four digits
+  int month = 12;
+  int day = 14;
+};
+
+// Why a generated race cannot be predicted; `none` for an ordinary race.
+enum class Rejection {
+  none,
+  too_few_runners,         // 3 runners
+  too_many_runners,        // 19 runners
+  arab_bred,
+  steeplechase,
+  excluded_runner,         // one runner with exclusion code 1 or 2
+  runner_without_starts,   // a race of debutants
+  course_out_of_range,     // a past race at a course number outside 1 to 10
+  single_start_runners,    // 30 % or more of the runners have one start
+};
+inline constexpr int kRejectionKinds = 8;  // the kinds after `none`
+
+struct SampleOptions {
+  int days = 3;
+  std::uint32_t seed = 1;
+  // Racecourse digits ('1'..'9', '0') the days go through in turn, each date taking every course once
+  // before the next date; empty means all ten.
+  std::string course_digits;
+  // The first meeting day; later dates are the following Saturdays and Sundays.
+  CalendarDate first_date;
+  double reject_share = 0.15;  // chance of each race to be one of the rejected kinds
+  int runners = 0;             // 0: 8 to 16 runners per race; else every ordinary race has this many
+};
+
+inline constexpr int kRacesPerDay = 12;
+
+struct MeetingDayFiles {
+  std::string meeting_code;          // e.g. 9612155
+  std::string race_cards;            // content of R<code>.JRA: Shift-JIS lines ended by CR LF
+  std::string horse_records;         // content of H<code>.JRA
+  std::vector<Rejection> rejections; // per race, in race order
+};
+
+// Day `index` (from 0) of the options. Depends on the options and the index only, so a day can be made
+// again on its own and a seed always gives the same bytes.
+MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index);
+
+// Writes every day of the options into the folder (created when missing) and returns their meeting
+// codes. Throws FileError when a file cannot be written.
+std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder);
+
+}  // namespace pavu::sample

@@ -46,7 +46,10 @@ void ScoringPrediction::start_run(const RunContext& run) {
 
 void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
   std::optional<RaceOutcome> outcome = score_race(race, random_);
-  if (!outcome) return;
+  if (!outcome) {
+    race.passed_over = true;
+    return;
+  }
 
   const Combinations combinations = betting_combinations(summary::course_name(race.summary), outcome->ranking);
   const std::string betting_line = combination_line(race.number, outcome->ranking, combinations);

@@ -29,8 +29,9 @@ class ScoringPrediction : public RacePrediction {
 
   // Creates (or empties) the betting file with its header and sets the betting text.
   void start_run(const RunContext& run) override;
-  // Appends the race's betting line and report block to the files and to the two texts; a skipped race
-  // writes nothing. A failed write throws FileError and so stops the run.
+  // Appends the race's betting line and report block to the files and to the two texts. A race whose
+  // track is neither turf nor dirt writes nothing and is marked passed over, so the run goes on through
+  // the next-race step. A failed write throws FileError and so stops the run.
   void predict_race(const RunContext& run, LoadedRace& race) override;
 
  private:

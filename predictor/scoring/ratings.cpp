@@ -139,7 +139,7 @@ void standardise(std::span<float> values) {
   for (float& v : values) v = (v - mean) / spread * kScale + kBase;
 }
 
-RatingTable rate_runners(const LoadedRace& race) {
+RatingTable raw_ratings(const LoadedRace& race) {
   const int n = std::clamp(race.runner_count, 0, kMaxRunners);
   std::array<SurfaceRecord, kMaxRunners> turf{}, dirt{};
   std::array<int, kMaxRunners> past_races{};
@@ -192,6 +192,12 @@ RatingTable rate_runners(const LoadedRace& race) {
     table[Rating::stability][i] = counted ? placings[i].stability : stability_mean;
   }
 
+  return table;
+}
+
+RatingTable rate_runners(const LoadedRace& race) {
+  RatingTable table = raw_ratings(race);
+  const int n = table.runner_count;
   for (Rating rating : {Rating::turf_best, Rating::dirt_best, Rating::turf_average, Rating::dirt_average,
                         Rating::surface, Rating::popularity, Rating::stability}) {
     standardise(std::span<float>(table[rating].data(), static_cast<std::size_t>(n)));

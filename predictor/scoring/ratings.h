@@ -38,6 +38,10 @@ struct RatingTable {
 // text of the race summary.
 RatingTable rate_runners(const LoadedRace& race);
 
+// The seven ratings before standardisation (recency-weighted scores on the raw scale, the surface blend,
+// popularity and stability), with the record rating still 0.
+RatingTable raw_ratings(const LoadedRace& race);
+
 // Standardises values in place: (value - mean) / spread × 10 + 50, with the population spread; a spread
 // of 0 counts as 10, and values that are all equal become exactly 50.
 void standardise(std::span<float> values);

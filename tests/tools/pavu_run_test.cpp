@@ -1,0 +1,172 @@
+// pavu-run as a process over a generated meeting day: exit status, the files it writes, what it prints,
+// and its one-line failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/meeting_code.h"
+#include "common/sjis.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/prediction.h"
+#include "temp_folder.h"
+#include "tools/sample/sample_generator.h"
+
+namespace pavu {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs pavu-run with the words in `directory`, capturing both outputs.
+Outcome pavu_run(const fs::path& directory, const std::string& words) {
+  fs::path out = directory / ".stdout", err = directory / ".stderr";
+  std::string command = "cd " + quoted(directory.string()) + " && " + quoted(std::string(PAVU_BIN_DIR) + "/pavu-run") +
+                        " " + words + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
+  int raw = std::system(command.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return outcome;
+}
+
+std::string lf_lines(const std::string& sjis_text) {
+  std::string utf8 = sjis_to_utf8(sjis_text), out;
+  for (std::size_t i = 0; i < utf8.size(); ++i)
+    if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) out += utf8[i];
+  return out;
+}
+
+// Two generated days (中山 and 京都, 96-12-15) in data/, an empty out/, and the same run performed in
+// process into expected/ for comparison.
+class PavuRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::SampleOptions options;
+    options.days = 2;
+    options.seed = 11;
+    options.course_digits = "68";
+    options.first_date = {1996, 12, 15};
+    options.reject_share = 0.2;
+    sample::write_meeting_days(options, data().string());
+    fs::create_directories(out());
+    fs::create_directories(expected());
+  }
+
+  fs::path data() const { return folder_.path() / "data"; }
+  fs::path out() const { return folder_.path() / "out"; }
+  fs::path expected() const { return folder_.path() / "expected"; }
+
+  // The report text and betting text of the run the windows would perform, with seed 5.
+  std::string expected_texts(const std::string& code) {
+    MemoryRunEnvironment env(data().string() + "/", expected().string() + "/", meeting_day_text(code));
+    run_prediction(env, 5u);
+    return env.report_text() + env.betting_text();
+  }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(PavuRun, PredictsADayIntoTheOutputFolderAndPrintsBothTexts) {
+  std::string texts = expected_texts("9612156");
+  // Folders without their final "/": it is added.
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 9612156");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, lf_lines(texts));
+  EXPECT_NE(run.out.find("［中山"), std::string::npos);
+  for (std::string name : {"K9612156.003", "S9612156.SHO"}) {
+    ASSERT_TRUE(fs::exists(out() / name)) << name;
+    EXPECT_EQ(read_file(out() / name), read_file(expected() / name)) << name;
+  }
+
+  // The meeting-day text names the same day; --sjis prints the texts' own bytes.
+  Outcome raw = pavu_run(folder_.path(), "--data data/ --out out/ --seed 5 --sjis 中山96年12月15日");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, texts);
+  // The report file only grows: the second run added its blocks after the first run's.
+  EXPECT_EQ(read_file(out() / "S9612156.SHO"), read_file(expected() / "S9612156.SHO") + read_file(expected() / "S9612156.SHO"));
+}
+
+TEST_F(PavuRun, TakesTheFoldersFromTheConfigurationFileWhenNotGiven) {
+  std::string texts = expected_texts("9612158");
+  std::ofstream(folder_.path() / "PAVU.CFG", std::ios::binary) << "data/,out/\r\n";
+  Outcome run = pavu_run(folder_.path(), "--seed 5 9612158");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, lf_lines(texts));
+  EXPECT_TRUE(fs::exists(out() / "K9612158.003"));
+
+  // Only the folder not given comes from the file.
+  fs::create_directories(folder_.path() / "other");
+  Outcome mixed = pavu_run(folder_.path(), "--out other --seed 5 9612158");
+  ASSERT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_TRUE(fs::exists(folder_.path() / "other" / "K9612158.003"));
+}
+
+TEST_F(PavuRun, AllPredictsEveryListedDayInListOrder) {
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, lf_lines(expected_texts("9612156")) + lf_lines(expected_texts("9612158")));
+
+  Outcome list = pavu_run(folder_.path(), "--data data --list");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "中山96年12月15日\n京都96年12月15日\n");
+  Outcome sjis_list = pavu_run(folder_.path(), "--data data --sjis --list");
+  EXPECT_EQ(sjis_list.out, sjis("中山96年12月15日\r\n京都96年12月15日\r\n"));
+}
+
+TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
+  fs::remove(data() / "H9612156.JRA");
+  Outcome run = pavu_run(folder_.path(), "--data data --out out 9612156");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "") << "no result texts are shown for a failed run";
+  EXPECT_EQ(run.err, "pavu-run: data/H9612156.JRA: file not found\n");
+  EXPECT_TRUE(fs::exists(out() / "K9612156.003")) << "the betting file was created before the failure";
+
+  // With --all the failing day is reported and the other one still predicted.
+  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err, "pavu-run: data/H9612156.JRA: file not found\n");
+  EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+}
+
+TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {
+  Outcome no_config = pavu_run(folder_.path(), "9612156");
+  EXPECT_EQ(no_config.status, 1);
+  EXPECT_EQ(no_config.err, "pavu-run: PAVU.CFG: file not found\n");
+
+  Outcome no_day = pavu_run(folder_.path(), "--data data --out out 9612155");
+  EXPECT_EQ(no_day.status, 1);
+  EXPECT_EQ(no_day.err, "pavu-run: data/R9612155.JRA: file not found\n");
+
+  Outcome no_out = pavu_run(folder_.path(), "--data data --out missing 9612156");
+  EXPECT_EQ(no_out.status, 1);
+  EXPECT_EQ(no_out.err.rfind("pavu-run: missing/K9612156.003: ", 0), 0u) << no_out.err;
+
+  Outcome usage = pavu_run(folder_.path(), "--data data --frobnicate 9612156");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err.rfind("pavu-run: unknown option: --frobnicate\nusage: pavu-run", 0), 0u) << usage.err;
+
+  Outcome help = pavu_run(folder_.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: pavu-run", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pavu

@@ -1,0 +1,44 @@
+// The command line of pavu-run:
+//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] MEETING-DAY
+//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] --all
+//   pavu-run [--data DIR] [--sjis] --list
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavu::run {
+
+enum class RunMode { one_day, all_days, list, help };
+
+struct RunArguments {
+  RunMode mode = RunMode::one_day;
+  // Folders given on the command line, as Shift-JIS path prefixes ending with "/"; empty when not given,
+  // so they come from PAVU.CFG.
+  std::optional<std::string> data_folder, output_folder;
+  std::optional<std::uint32_t> seed;
+  bool sjis_output = false;      // write Shift-JIS as it is instead of UTF-8
+  std::string meeting_day;       // one_day: the meeting-day text (Shift-JIS), e.g. 東京96年12月15日
+};
+
+struct ParsedRunArguments {
+  std::optional<RunArguments> arguments;
+  std::string error;  // what is wrong with the command line, when arguments is empty
+};
+
+// arguments are the words after the program name, UTF-8.
+ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& arguments);
+
+// The meeting-day text of a command-line word: a meeting-day text in UTF-8 (東京96年12月15日) or a
+// seven-digit meeting code (9612155). Empty when the word is neither.
+std::optional<std::string> meeting_day_of_argument(std::string_view word);
+
+// A folder given on the command line as a path prefix: Shift-JIS, with a final "/" added when missing.
+std::string folder_prefix(std::string_view utf8_folder);
+
+extern const std::string_view kRunUsage;
+
+}  // namespace pavu::run

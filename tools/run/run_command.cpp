@@ -1,0 +1,105 @@
+#include "tools/run/run_command.h"
+
+#include <exception>
+#include <string>
+
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/prediction.h"
+#include "predictor/shell/config_file.h"
+#include "predictor/shell/meeting_day_catalogue.h"
+
+namespace pavu::run {
+
+namespace {
+
+class Printer {
+ public:
+  Printer(std::ostream& out, bool sjis_output) : out_(out), sjis_output_(sjis_output) {}
+
+  // Texts hold Shift-JIS lines ended by CR LF: printed as they are, or as UTF-8 lines ended by LF.
+  void print(const std::string& text) {
+    if (sjis_output_) {
+      out_ << text;
+      return;
+    }
+    std::string utf8 = sjis_to_utf8(text);
+    std::string lines;
+    lines.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) lines += utf8[i];
+    out_ << lines;
+  }
+
+ private:
+  std::ostream& out_;
+  bool sjis_output_;
+};
+
+void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }
+
+// One prediction run, as the confirmation window's "実 行" starts it.
+void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
+                 std::optional<std::uint32_t> seed, Printer& printer) {
+  MemoryRunEnvironment env(data, output, day_text);
+  run_prediction(env, seed);
+  printer.print(env.report_text());
+  printer.print(env.betting_text());
+}
+
+}  // namespace
+
+int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.mode == RunMode::help) {
+    out << kRunUsage;
+    return kExitSuccess;
+  }
+  Printer printer(out, arguments.sjis_output);
+  try {
+    std::string data, output;
+    bool needs_output = arguments.mode != RunMode::list;
+    if (!arguments.data_folder || (needs_output && !arguments.output_folder)) {
+      Config config = read_config();
+      data = config.data_folder;
+      output = config.output_folder;
+    }
+    if (arguments.data_folder) data = *arguments.data_folder;
+    if (arguments.output_folder) output = *arguments.output_folder;
+
+    switch (arguments.mode) {
+      case RunMode::list:
+        for (const FiledMeetingDay& day : list_meeting_days(data)) printer.print(day.day_text + "\r\n");
+        return kExitSuccess;
+      case RunMode::one_day:
+        predict_day(data, output, arguments.meeting_day, arguments.seed, printer);
+        return kExitSuccess;
+      case RunMode::all_days: {
+        std::vector<FiledMeetingDay> days = list_meeting_days(data);
+        if (days.empty()) {
+          err << "pavu-run: no meeting day is filed in " << (data.empty() ? "the current directory" : sjis_to_utf8(data))
+              << "\n";
+          return kExitFailure;
+        }
+        // A day that fails is reported and the others are still predicted.
+        int status = kExitSuccess;
+        for (const FiledMeetingDay& day : days) {
+          try {
+            predict_day(data, output, day.day_text, arguments.seed, printer);
+          } catch (const FileError& error) {
+            report_failure(err, error);
+            status = kExitFailure;
+          }
+        }
+        return status;
+      }
+      case RunMode::help: break;
+    }
+  } catch (const std::exception& error) {
+    report_failure(err, error);
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace pavu::run

@@ -1,0 +1,236 @@
+// The six windows as data, and the widgets the Qt layer builds from them.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "predictor/shell/form.h"
+#include "predictor/shell/form_spec.h"
+#include "qt_test_support.h"
+
+namespace pavu {
+namespace {
+
+std::string caption_of(std::string_view window, std::string_view control, int element = -1) {
+  for (const ControlSpec& c : controls_of(window))
+    if (c.name == control && c.element == element) return std::string(c.text);
+  ADD_FAILURE() << window << "." << control << " is not in the tables";
+  return {};
+}
+
+TEST(FormTables, NamesAreUniqueAndEveryControlBelongsToAWindow) {
+  std::set<std::string_view> windows;
+  for (const WindowSpec& w : window_specs()) EXPECT_TRUE(windows.insert(w.name).second) << w.name;
+  EXPECT_EQ(windows, (std::set<std::string_view>{"OP", "YS", "KAISAI", "YOSOU", "SHO", "KA"}));
+
+  std::set<std::string> object_names;
+  std::size_t grouped = 0;
+  for (const WindowSpec& w : window_specs()) {
+    for (const ControlSpec& c : controls_of(w.name)) {
+      EXPECT_EQ(c.window, w.name);
+      EXPECT_TRUE(object_names.insert(std::string(w.name) + "." + control_object_name(c.name, c.element)).second)
+          << w.name << "." << c.name << " element " << c.element;
+      ++grouped;
+    }
+  }
+  // Every row of the control table is found through its window: the rows are grouped by window.
+  EXPECT_EQ(grouped, control_specs().size());
+  EXPECT_EQ(control_object_name("Label1", 0), "Label1_0");
+  EXPECT_EQ(control_object_name("Label1", -1), "Label1");
+}
+
+TEST(FormTables, CaptionsAreTheProgramsOwnTexts) {
+  std::map<std::string_view, std::string_view> window_captions;
+  for (const WindowSpec& w : window_specs()) window_captions[w.name] = w.caption;
+  EXPECT_EQ(window_captions["OP"], "ＰＡＶＵ for WIN ver1.02");
+  EXPECT_EQ(window_captions["YS"], "ＰＡＶＵ for WIN ver1.02");
+  EXPECT_EQ(window_captions["KAISAI"], "ＰＡＶＵ for WIN  ver1.02");  // two blanks before ver1.02
+  EXPECT_EQ(window_captions["YOSOU"], "ＰＡＶＵ for WIN ver1.00");
+  EXPECT_EQ(window_captions["SHO"], "詳細");
+  EXPECT_EQ(window_captions["KA"], "買い目表示");
+
+  struct Case { std::string_view window, control; int element; std::string_view text; };
+  const Case cases[] = {
+      {"OP", "C1", -1, "予想"},
+      {"OP", "C3", -1, "終了"},
+      {"OP", "Label2", -1, "競馬予想ソフト"},
+      {"YS", "Label1", -1, "開催日選択"},
+      {"YS", "Text1", -1, "＊．＊"},
+      {"YS", "Command2", -1, "中断"},
+      {"KAISAI", "Command1", -1, "実 行"},
+      {"KAISAI", "Command2", -1, "戻 る"},
+      {"KAISAI", "Label1", 0, ""},
+      {"KAISAI", "Label1", 1, "ＰＡＶＵ for WIN ver1.02"},
+      {"KAISAI", "Label2", -1, "予想を開始する場合は実行をクリックして下さい"},
+      {"YOSOU", "Label1", -1, "ＰＡＶＵ for WIN ver1.00"},
+      {"YOSOU", "Label2", -1, "予想中ですしばらくお待ち下さい"},
+      {"SHO", "Command15", -1, "買い目"},
+      {"SHO", "Command13", -1, "終了"},
+      {"SHO", "Command14", -1, "戻る"},
+      {"SHO", "Text1", -1, ""},
+      {"KA", "Command1", -1, "戻る"},
+      {"KA", "Command2", -1, "詳細"},
+      {"KA", "Command3", -1, "終了"},
+      {"KA", "Text1", -1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(caption_of(c.window, c.control, c.element), c.text) << c.window << "." << c.control;
+  // The banner: the product line, then the maker's line.
+  const std::string banner = caption_of("OP", "Label1");
+  EXPECT_TRUE(banner.starts_with("「ＰＡＶＵ for WIN ver1.02」\n")) << banner;
+  EXPECT_GT(banner.size(), std::string_view("「ＰＡＶＵ for WIN ver1.02」\n").size());
+}
+
+TEST(FormTables, TabOrderNumbersEachWindowsControlsFromZero) {
+  for (const WindowSpec& w : window_specs()) {
+    std::set<int> tabs;
+    for (const ControlSpec& c : controls_of(w.name)) EXPECT_TRUE(tabs.insert(c.tab).second) << w.name << "." << c.name;
+    ASSERT_FALSE(tabs.empty()) << w.name;
+    EXPECT_EQ(*tabs.begin(), 0) << w.name;
+    EXPECT_EQ(*tabs.rbegin(), static_cast<int>(tabs.size()) - 1) << w.name;
+  }
+}
+
+TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
+  struct Case { std::string_view window; int left, top, width, height; Border border; };
+  const Case windows[] = {
+      {"OP", 1125, 1245, 7335, 3510, Border::fixed_single}, {"YS", 1440, 510, 6105, 4965, Border::fixed_single},
+      {"KAISAI", 780, 1215, 8100, 3750, Border::sizable},   {"YOSOU", 1170, 2760, 7140, 1755, Border::sizable},
+      {"SHO", 210, 570, 8670, 4740, Border::sizable},       {"KA", 795, 1350, 8655, 4290, Border::sizable},
+  };
+  for (const Case& c : windows) {
+    const WindowSpec* w = find_window_spec(c.window);
+    ASSERT_NE(w, nullptr) << c.window;
+    EXPECT_EQ(std::tie(w->left, w->top, w->width, w->height), std::tie(c.left, c.top, c.width, c.height)) << c.window;
+    EXPECT_EQ(w->border, c.border) << c.window;
+    EXPECT_EQ(w->background, kLightGrey) << c.window;
+    EXPECT_EQ(w->state, c.window == "YOSOU" ? WindowState::hidden_and_disabled : WindowState::normal);
+  }
+  // Every control starts inside its window.
+  for (const ControlSpec& c : control_specs()) {
+    const WindowSpec* w = find_window_spec(c.window);
+    EXPECT_GT(c.width, 0);
+    EXPECT_GT(c.height, 0);
+    EXPECT_LT(c.left + c.width, w->width + 200) << c.window << "." << c.name;
+    EXPECT_LT(c.top, w->height) << c.window << "." << c.name;
+  }
+  // Twips to pixels: 15 a pixel at 96 dots per inch, 12 at 120.
+  EXPECT_EQ(twips_to_pixels(7335, 96), 489);
+  EXPECT_EQ(twips_to_pixels(3510, 96), 234);
+  EXPECT_EQ(twips_to_pixels(1440, 120), 120);
+  EXPECT_EQ(twips_to_pixels(8, 96), 1);  // half a pixel and more rounds up
+}
+
+TEST(FormTables, OnlyKaisaisInstructionStartsHidden) {
+  for (const ControlSpec& c : control_specs())
+    EXPECT_EQ(c.visible, !(c.window == "KAISAI" && c.name == "Label2")) << c.window << "." << c.name;
+}
+
+// The widgets built from the tables, at the offscreen platform's 96 dots per inch.
+TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
+  for (const WindowSpec& w : window_specs()) {
+    Form form(w, {});
+    EXPECT_EQ(form.objectName().toStdString(), w.name);
+    EXPECT_EQ(form.windowTitle().toStdString(), w.caption);
+    EXPECT_EQ(form.outer_size(), QSize(twips_to_pixels(w.width, 96), twips_to_pixels(w.height, 96))) << w.name;
+    EXPECT_EQ(form.isEnabled(), w.state == WindowState::normal) << w.name;
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(192, 192, 192)) << w.name;
+
+    for (const ControlSpec& c : controls_of(w.name)) {
+      const std::string where = std::string(w.name) + "." + control_object_name(c.name, c.element);
+      QWidget* widget = form.control(c.name, c.element);
+      ASSERT_NE(widget, nullptr) << where;
+      EXPECT_EQ(widget->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15)) << where;
+      EXPECT_EQ(widget->isVisibleTo(&form), c.visible) << where;
+
+      QString text;
+      switch (c.kind) {
+        case ControlKind::label: {
+          auto* label = dynamic_cast<QLabel*>(widget);
+          ASSERT_NE(label, nullptr) << where;
+          text = label->text();
+          EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+                    c.alignment == Alignment::centred ? Qt::AlignHCenter : Qt::AlignLeft) << where;
+          EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << where;
+          break;
+        }
+        case ControlKind::command_button:
+          ASSERT_NE(dynamic_cast<QPushButton*>(widget), nullptr) << where;
+          text = dynamic_cast<QPushButton*>(widget)->text();
+          break;
+        case ControlKind::list_box:
+          ASSERT_NE(dynamic_cast<QListWidget*>(widget), nullptr) << where;
+          EXPECT_EQ(dynamic_cast<QListWidget*>(widget)->count(), 0) << where;
+          break;
+        case ControlKind::text_box:
+          ASSERT_NE(dynamic_cast<QLineEdit*>(widget), nullptr) << where;
+          text = dynamic_cast<QLineEdit*>(widget)->text();
+          break;
+        case ControlKind::multi_line_text_box: {
+          auto* box = dynamic_cast<QPlainTextEdit*>(widget);
+          ASSERT_NE(box, nullptr) << where;
+          text = box->toPlainText();
+          EXPECT_EQ(box->verticalScrollBarPolicy(),
+                    c.scroll_bars == ScrollBars::vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff) << where;
+          EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << where;
+          break;
+        }
+      }
+      EXPECT_EQ(text.toStdString(), c.text) << where;
+
+      if (c.text_colour) {
+        EXPECT_EQ(widget->palette().color(QPalette::WindowText),
+                  QColor(c.text_colour->red, c.text_colour->green, c.text_colour->blue)) << where;
+      }
+      if (c.background) {
+        const auto role = c.kind == ControlKind::command_button ? QPalette::Button : QPalette::Window;
+        EXPECT_EQ(widget->palette().color(role), QColor(c.background->red, c.background->green, c.background->blue))
+            << where;
+      }
+      EXPECT_DOUBLE_EQ(widget->font().pointSizeF(), c.font.is_default() ? 9.0 : c.font.points) << where;
+    }
+  }
+}
+
+TEST(FormWidgets, TheOldJapaneseFacesAreDrawnWithIpaFonts) {
+  Form op(*find_window_spec("OP"), {});
+  EXPECT_EQ(QFontInfo(op.control("Label1")->font()).family(), "IPAGothic");  // ＭＳ ゴシック
+  EXPECT_EQ(QFontInfo(op.control("C1")->font()).family(), "IPAMincho");      // ＭＳ 明朝
+  Form sho(*find_window_spec("SHO"), {});
+  // The report's text box: fixed-pitch, a full-width character exactly two half-width ones wide.
+  EXPECT_EQ(QFontInfo(sho.control("Text1")->font()).family(), "IPAGothic");
+  const QFontMetrics metrics(sho.control("Text1")->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("馬")), 2 * metrics.horizontalAdvance(QStringLiteral("1")));
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("　")), 2 * metrics.horizontalAdvance(QStringLiteral(" ")));
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("◎")), metrics.horizontalAdvance(QStringLiteral("馬")));
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("W")), metrics.horizontalAdvance(QStringLiteral("i")));
+}
+
+TEST(FormWidgets, FocusFollowsTheTabOrderAndSkipsLabels) {
+  const std::map<std::string_view, std::vector<std::string>> expected = {
+      {"OP", {"C1", "C3"}},
+      {"YS", {"LIST1", "Text1", "Command2"}},
+      {"KAISAI", {"Command1", "Command2"}},
+      {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
+      {"KA", {"Text1", "Command1", "Command2", "Command3"}},
+  };
+  for (const auto& [window, order] : expected) {
+    Form form(*find_window_spec(window), {});
+    QWidget* at = form.control(order.front());
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+      QWidget* next = at->nextInFocusChain();
+      while (next->focusPolicy() == Qt::NoFocus || !form.isAncestorOf(next)) next = next->nextInFocusChain();
+      EXPECT_EQ(next->objectName().toStdString(), order[i % order.size()]) << window << " after " << order[i - 1];
+      at = next;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pavu

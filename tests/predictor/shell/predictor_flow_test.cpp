@@ -1,0 +1,437 @@
+// The predictor's windows walked the way a user walks them, over a small fixture day: start, 予想,
+// pick a day, confirm, results, switch views, 戻る, pick again, end; and the failures that end it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <memory>
+
+#include "common/sjis.h"
+#include "predictor/scoring/prediction.h"
+#include "predictor/shell/display_text.h"
+#include "predictor/shell/form.h"
+#include "predictor/shell/shell.h"
+#include "fixture_day.h"
+#include "qt_test_support.h"
+
+namespace pavu {
+namespace {
+
+using testing::click;
+using testing::double_click_entry;
+using testing::click_entry;
+
+constexpr std::uint32_t kSeed = 7;
+constexpr std::string_view kTokyo = "東京96年12月15日";
+constexpr std::string_view kNakayama = "中山96年12月15日";
+
+class PredictorFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    day_ = std::make_unique<testing::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
+    day_->file_fixture_day("9612155");
+    day_->file_fixture_day("9612156");
+    previous_directory_ = std::filesystem::current_path();
+    std::filesystem::current_path(day_->root());  // PAVU.CFG is read from the working directory
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+  }
+
+  void TearDown() override {
+    shell_.reset();
+    std::filesystem::current_path(previous_directory_);
+    day_.reset();
+  }
+
+  Shell& shell() { return *shell_; }
+
+  std::vector<std::string> visible_windows() const {
+    std::vector<std::string> names;
+    for (Window w : kAllWindows)
+      if (Form* form = shell_->loaded(w); form && form->isVisible()) names.emplace_back(window_name(w));
+    return names;
+  }
+
+  std::vector<std::string> loaded_windows() const {
+    std::vector<std::string> names;
+    for (Window w : kAllWindows)
+      if (shell_->loaded(w)) names.emplace_back(window_name(w));
+    return names;
+  }
+
+  template <class Widget>
+  Widget* control(std::string_view window, std::string_view name, int element = -1) {
+    Form* form = shell_->loaded(window);
+    return form ? form->control_as<Widget>(name, element) : nullptr;
+  }
+
+  std::vector<std::string> list_entries() {
+    std::vector<std::string> entries;
+    if (auto* list = control<QListWidget>("YS", "LIST1"))
+      for (int i = 0; i < list->count(); ++i) entries.push_back(list->item(i)->text().toStdString());
+    return entries;
+  }
+
+  std::string text_of(std::string_view window, std::string_view name) {
+    if (auto* box = control<QPlainTextEdit>(window, name)) return box->toPlainText().toStdString();
+    if (auto* line = control<QLineEdit>(window, name)) return line->text().toStdString();
+    ADD_FAILURE() << window << "." << name << " holds no text";
+    return {};
+  }
+
+  std::string active_window() const {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active->objectName().toStdString() : "";
+  }
+
+  // What a run of the day gives its environment, converted as the windows show it.
+  struct ExpectedTexts {
+    std::string report, betting;
+  };
+  ExpectedTexts expected_texts(std::string_view day_text) {
+    std::filesystem::create_directories(day_->root() / "expected");
+    MemoryRunEnvironment env(day_->data_folder(), (day_->root() / "expected").string() + "/", sjis(day_text));
+    run_prediction(env, kSeed);
+    return {display_lines(env.report_text()).toStdString(), display_lines(env.betting_text()).toStdString()};
+  }
+
+  // start → 予想 → a click and a double-click on entry `row` → 実 行.
+  void walk_to_results(int row) {
+    shell().start();
+    click(shell(), "OP", "C1");
+    double_click_entry(shell(), row);
+    click(shell(), "KAISAI", "Command1");
+  }
+
+  void expect_program_ended() {
+    EXPECT_TRUE(shell().ended());
+    EXPECT_EQ(program_ends_, 1);
+    EXPECT_TRUE(loaded_windows().empty());
+    testing::flush_unloaded_windows();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      EXPECT_FALSE(dynamic_cast<Form*>(top)) << top->objectName().toStdString() << " is still there";
+  }
+
+  std::unique_ptr<testing::ScratchDay> day_;
+  std::filesystem::path previous_directory_;
+  std::unique_ptr<Shell> shell_;
+  std::vector<std::string> messages_;
+  int program_ends_ = 0;
+};
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
+    std::string line = text.substr(from, at - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(PredictorFlow, StartShowsOnlyTheOpeningWindow) {
+  shell().start();
+  EXPECT_EQ(loaded_windows(), std::vector<std::string>{"OP"});
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"OP"});
+  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "OP"; })) << active_window();
+}
+
+TEST_F(PredictorFlow, PredictingADayFromTheListToTheResults) {
+  shell().start();
+  click(shell(), "OP", "C1");
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  EXPECT_EQ(shell().values().data_folder, day_->data_folder());
+  EXPECT_EQ(shell().values().output_folder, day_->output_folder());
+  EXPECT_EQ(list_entries(), (std::vector<std::string>{std::string(kTokyo), std::string(kNakayama)}));
+  EXPECT_EQ(text_of("YS", "Text1"), "＊．＊");
+  EXPECT_EQ(shell().values().selected_meeting_day, "");
+
+  click_entry(shell(), 1);
+  EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+  EXPECT_EQ(shell().values().selected_meeting_day, sjis(kNakayama));  // kept in Shift-JIS
+
+  double_click_entry(shell(), 0);
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
+  EXPECT_EQ(shell().values().selected_meeting_day, sjis(kTokyo));
+  EXPECT_NE(shell().loaded(Window::YS), nullptr);  // hidden, not unloaded
+  EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 東京96年12月15日 です");
+  EXPECT_TRUE(control<QLabel>("KAISAI", "Label2")->isVisible());
+
+  const ExpectedTexts expected = expected_texts(kTokyo);
+  click(shell(), "KAISAI", "Command1");
+  EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "KA"; })) << active_window();
+  EXPECT_FALSE(shell().loaded(Window::YOSOU)->isVisible());
+  EXPECT_FALSE(shell().loaded(Window::YOSOU)->isEnabled());
+
+  const std::string report = text_of("SHO", "Text1");
+  const std::string betting = text_of("KA", "Text1");
+  EXPECT_EQ(report, expected.report);
+  EXPECT_EQ(betting, expected.betting);
+  EXPECT_NE(report.find("サクラ"), std::string::npos);
+
+  // The texts hold what the files hold where the two are the same: the betting file's meeting line and
+  // combination lines, and the report file's race headers and place-rate lines.
+  const std::vector<std::string> betting_file = split_lines(sjis_to_utf8(day_->read("out/K9612155.003")));
+  const std::vector<std::string> betting_lines = split_lines(betting);
+  ASSERT_EQ(betting_file.size(), 5u);
+  ASSERT_EQ(betting_lines.size(), 5u);
+  EXPECT_EQ(betting_lines[0], std::string(46, '-'));
+  for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(betting_lines[i], betting_file[i]) << i;
+  EXPECT_TRUE(betting_lines[3].starts_with("01R")) << betting_lines[3];
+  EXPECT_TRUE(betting_lines[4].starts_with("03R")) << betting_lines[4];
+
+  const std::vector<std::string> report_file = split_lines(sjis_to_utf8(day_->read("out/S9612155.SHO")));
+  std::vector<std::string> shared_file_lines, shared_window_lines;
+  for (const std::string& line : report_file)
+    if (line.starts_with("［") || line.ends_with("%")) shared_file_lines.push_back(line);
+  for (const std::string& line : split_lines(report))
+    if (line.starts_with("［") || line.ends_with("%")) shared_window_lines.push_back(line);
+  EXPECT_EQ(shared_window_lines.size(), 2u + 5u + 6u);
+  EXPECT_EQ(shared_window_lines, shared_file_lines);
+}
+
+TEST_F(PredictorFlow, SwitchingBetweenTheResultWindowsChangesOnlyTheFront) {
+  walk_to_results(0);
+  const std::string report = text_of("SHO", "Text1"), betting = text_of("KA", "Text1");
+  for (int round = 0; round < 2; ++round) {
+    click(shell(), "KA", "Command2");  // 詳細
+    EXPECT_TRUE(testing::wait_until([&] { return active_window() == "SHO"; })) << active_window();
+    EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+    click(shell(), "SHO", "Command15");  // 買い目
+    EXPECT_TRUE(testing::wait_until([&] { return active_window() == "KA"; })) << active_window();
+    EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+  }
+  EXPECT_EQ(text_of("SHO", "Text1"), report);
+  EXPECT_EQ(text_of("KA", "Text1"), betting);
+}
+
+TEST_F(PredictorFlow, BackFromEitherResultWindowStartsAFreshChoice) {
+  struct Case { std::string_view window, button; };
+  for (const Case c : {Case{"SHO", "Command14"}, Case{"KA", "Command1"}}) {
+    SCOPED_TRACE(std::string(c.window) + " 戻る");
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    day_->write_config(day_->data_folder() + "," + day_->output_folder() + "\r\n");
+    std::filesystem::remove(day_->root() / "out" / "S9612155.SHO");
+    walk_to_results(0);
+    const std::string first_report = text_of("SHO", "Text1");
+    ASSERT_FALSE(first_report.empty());
+
+    // A new day filed and a new output folder configured while the results are shown: both count
+    // after 戻る, because YS is loaded afresh.
+    day_->file_fixture_day("9612150");
+    std::filesystem::create_directories(day_->root() / "out2");
+    day_->write_config(day_->data_folder() + "," + (day_->root() / "out2").string() + "/\r\n");
+    click(shell(), c.window, c.button);
+    EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+    EXPECT_EQ(loaded_windows(), std::vector<std::string>{"YS"});
+    EXPECT_EQ(list_entries(), (std::vector<std::string>{"小倉96年12月15日", std::string(kTokyo), std::string(kNakayama)}));
+    EXPECT_EQ(text_of("YS", "Text1"), "＊．＊");
+    EXPECT_EQ(shell().values().output_folder, (day_->root() / "out2").string() + "/");
+
+    // The same day again: the result windows show this run's text only.
+    double_click_entry(shell(), 1);
+    click(shell(), "KAISAI", "Command1");
+    EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+    EXPECT_EQ(text_of("SHO", "Text1"), first_report);
+    EXPECT_FALSE(day_->read("out2/S9612155.SHO").empty());
+    std::filesystem::remove(day_->root() / "out2" / "S9612155.SHO");
+    day_->write_config(day_->data_folder() + "," + day_->output_folder() + "\r\n");
+    click(shell(), c.window, c.button);
+    std::filesystem::remove(day_->data_folder() + "R9612150.JRA");
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PredictorFlow, TheReportFileGrowsAcrossRunsWhileTheWindowShowsOneRun) {
+  walk_to_results(0);
+  const std::string first_file = day_->read("out/S9612155.SHO");
+  const std::string first_window = text_of("SHO", "Text1");
+  click(shell(), "SHO", "Command14");
+  double_click_entry(shell(), 0);
+  click(shell(), "KAISAI", "Command1");
+  EXPECT_EQ(day_->read("out/S9612155.SHO"), first_file + first_file);
+  EXPECT_EQ(text_of("SHO", "Text1"), first_window);
+  EXPECT_EQ(split_lines(text_of("KA", "Text1")).size(), 5u);  // the betting text is replaced, not added to
+}
+
+TEST_F(PredictorFlow, BackFromTheConfirmationKeepsTheListAndResetsTheChoice) {
+  shell().start();
+  click(shell(), "OP", "C1");
+  double_click_entry(shell(), 1);
+  ASSERT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
+
+  // Neither a new day nor a broken configuration is noticed: YS was only hidden.
+  day_->file_fixture_day("9612150");
+  std::filesystem::remove(day_->root() / "PAVU.CFG");
+  click(shell(), "KAISAI", "Command2");  // 戻 る
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  EXPECT_EQ(shell().loaded(Window::KAISAI), nullptr);
+  EXPECT_EQ(list_entries(), (std::vector<std::string>{std::string(kTokyo), std::string(kNakayama)}));
+  EXPECT_EQ(text_of("YS", "Text1"), "*.*");
+  EXPECT_EQ(shell().values().selected_meeting_day, "*.*");
+  EXPECT_TRUE(messages_.empty());
+
+  // The entry still selected is taken again by the next double-click, and KAISAI is built afresh.
+  double_click_entry(shell(), 1);
+  EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+  EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 中山96年12月15日 です");
+}
+
+TEST_F(PredictorFlow, TypedTextBecomesTheSelectedDayUntilTheListReplacesIt) {
+  shell().start();
+  click(shell(), "OP", "C1");
+  QLineEdit* text = control<QLineEdit>("YS", "Text1");
+  text->setFocus();
+  text->selectAll();
+  QTest::keyClick(text, Qt::Key_Delete);
+  EXPECT_EQ(shell().values().selected_meeting_day, "");
+  // Japanese text arrives from the input method as one committed string.
+  QInputMethodEvent typed;
+  typed.setCommitString(QStringLiteral("札幌95年07月01日"));
+  QCoreApplication::sendEvent(text, &typed);
+  EXPECT_EQ(shell().values().selected_meeting_day, sjis("札幌95年07月01日"));
+  QTest::keyClicks(text, "x");
+  EXPECT_EQ(shell().values().selected_meeting_day, sjis("札幌95年07月01日x"));
+  double_click_entry(shell(), 0);
+  EXPECT_EQ(shell().values().selected_meeting_day, sjis(kTokyo));
+  EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 東京96年12月15日 です");
+}
+
+TEST_F(PredictorFlow, EveryEndButtonEndsTheProgram) {
+  struct Case { std::string_view window, button; bool needs_results; };
+  const Case cases[] = {{"OP", "C3", false}, {"YS", "Command2", false}, {"SHO", "Command13", true}, {"KA", "Command3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + "." + std::string(c.button));
+    program_ends_ = 0;
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    if (c.needs_results) {
+      walk_to_results(0);
+    } else {
+      shell().start();
+      if (c.window == "YS") click(shell(), "OP", "C1");
+    }
+    click(shell(), c.window, c.button);
+    expect_program_ended();
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PredictorFlow, ClosingAnyShownWindowByItsFrameEndsTheProgram) {
+  for (std::string_view window : {"OP", "YS", "KAISAI", "SHO", "KA"}) {
+    SCOPED_TRACE(window);
+    program_ends_ = 0;
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    shell().start();
+    if (window != "OP") click(shell(), "OP", "C1");
+    if (window == "KAISAI" || window == "SHO" || window == "KA") double_click_entry(shell(), 0);
+    if (window == "SHO" || window == "KA") click(shell(), "KAISAI", "Command1");
+    ASSERT_TRUE(shell().loaded(window)->isVisible());
+    shell().loaded(window)->close();
+    expect_program_ended();
+  }
+}
+
+TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
+  struct Case { const char* config; std::string_view message; };
+  const Case cases[] = {
+      {nullptr, "PAVU.CFG: file not found"},
+      {"", "PAVU.CFG: input past end of file"},
+      {"/only/one/field/\r\n", "PAVU.CFG: input past end of file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    messages_.clear();
+    program_ends_ = 0;
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    if (c.config)
+      day_->write_config(c.config);
+    else
+      std::filesystem::remove(day_->root() / "PAVU.CFG");
+    shell().start();
+    click(shell(), "OP", "C1");
+    EXPECT_EQ(messages_, std::vector<std::string>{std::string(c.message)});
+    expect_program_ended();
+  }
+}
+
+TEST_F(PredictorFlow, AConfigurationFileBrokenDuringTheResultsEndsTheProgramAtBack) {
+  walk_to_results(0);
+  std::filesystem::remove(day_->root() / "PAVU.CFG");
+  click(shell(), "KA", "Command1");
+  EXPECT_EQ(messages_, std::vector<std::string>{"PAVU.CFG: file not found"});
+  expect_program_ended();
+}
+
+TEST_F(PredictorFlow, AMissingDataFolderLeavesTheListEmpty) {
+  day_->write_config((day_->root() / "nowhere").string() + "/," + day_->output_folder() + "\r\n");
+  shell().start();
+  click(shell(), "OP", "C1");
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  EXPECT_TRUE(list_entries().empty());
+  click(shell(), "YS", "Command2");
+  expect_program_ended();
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
+  const std::string horse_records = day_->data_folder() + "H9612155.JRA";
+  struct Case { std::size_t kept_lines; bool missing; std::string_view failure; bool first_race_written; };
+  // Race 1 takes lines 1-5, race 2 (not predicted) lines 6-8, race 3 lines 9-14.
+  const Case cases[] = {{0, true, "file not found", false}, {10, false, "input past end of file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    messages_.clear();
+    program_ends_ = 0;
+    std::filesystem::remove_all(day_->root() / "out");
+    std::filesystem::create_directories(day_->root() / "out");
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    std::vector<std::string> lines = testing::fixture_horse_records();
+    lines.resize(c.kept_lines);
+    if (c.missing)
+      std::filesystem::remove(horse_records);
+    else
+      day_->write_data_file("H9612155.JRA", lines);
+
+    walk_to_results(0);
+    EXPECT_EQ(messages_, std::vector<std::string>{horse_records + ": " + std::string(c.failure)});
+    expect_program_ended();
+    // What the run wrote before it stopped stays: the betting header, and race 1 when it was predicted.
+    const std::vector<std::string> betting = split_lines(day_->read("out/K9612155.003"));
+    EXPECT_EQ(betting.size(), c.first_race_written ? 4u : 3u);
+    EXPECT_EQ(day_->read("out/S9612155.SHO").empty(), !c.first_race_written);
+  }
+}
+
+}  // namespace
+}  // namespace pavu

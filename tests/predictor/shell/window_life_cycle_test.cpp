@@ -1,0 +1,193 @@
+// The old window life cycle over Qt, and the run environment bound to the result windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "common/sjis.h"
+#include "predictor/shell/form.h"
+#include "predictor/shell/shell.h"
+#include "predictor/shell/window_run_environment.h"
+#include "fixture_day.h"
+#include "qt_test_support.h"
+
+namespace pavu {
+namespace {
+
+class WindowLifeCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    day_ = std::make_unique<testing::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
+    day_->file_fixture_day("9612155");
+    previous_directory_ = std::filesystem::current_path();
+    std::filesystem::current_path(day_->root());
+  }
+  void TearDown() override {
+    shell_.reset();
+    std::filesystem::current_path(previous_directory_);
+    day_.reset();
+  }
+
+  Shell& make_shell(std::function<void(RunEnvironment&)> run = {}) {
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = std::move(run),
+    });
+    return *shell_;
+  }
+
+  static std::string box_text(Form& form) {
+    return form.control_as<QPlainTextEdit>("Text1")->toPlainText().toStdString();
+  }
+
+  std::unique_ptr<testing::ScratchDay> day_;
+  std::filesystem::path previous_directory_;
+  std::unique_ptr<Shell> shell_;
+  std::vector<std::string> messages_;
+  int program_ends_ = 0;
+};
+
+TEST_F(WindowLifeCycle, UsingAWindowLoadsItHiddenAndRunsItsLoadOnce) {
+  Shell& shell = make_shell();
+  EXPECT_EQ(shell.loaded(Window::YS), nullptr);
+  Form& ys = shell.use(Window::YS);
+  EXPECT_FALSE(ys.isVisible());
+  auto* list = ys.control_as<QListWidget>("LIST1");
+  EXPECT_EQ(list->count(), 1);
+
+  // Used again, shown and hidden: the same window, its state kept, its load not run again.
+  day_->file_fixture_day("9612156");
+  list->setCurrentRow(0);
+  EXPECT_EQ(&shell.use(Window::YS), &ys);
+  shell.show(Window::YS);
+  shell.hide(Window::YS);
+  shell.show(Window::YS);
+  EXPECT_EQ(shell.loaded(Window::YS), &ys);
+  EXPECT_EQ(list->count(), 1);
+  EXPECT_EQ(ys.control_as<QLineEdit>("Text1")->text().toStdString(), "東京96年12月15日");
+
+  // Unloaded, it is gone with its contents; using it again builds and loads it anew.
+  shell.unload(Window::YS);
+  EXPECT_EQ(shell.loaded(Window::YS), nullptr);
+  shell.unload(Window::YS);  // unloading what is not loaded does nothing
+  Form& again = shell.use(Window::YS);
+  EXPECT_EQ(again.control_as<QListWidget>("LIST1")->count(), 2);
+  EXPECT_EQ(again.control_as<QLineEdit>("Text1")->text().toStdString(), "＊．＊");
+  testing::flush_unloaded_windows();
+}
+
+TEST_F(WindowLifeCycle, HidingAWindowThatIsNotLoadedLoadsIt) {
+  Shell& shell = make_shell();
+  shell.hide(Window::KAISAI);
+  ASSERT_NE(shell.loaded(Window::KAISAI), nullptr);
+  EXPECT_FALSE(shell.loaded(Window::KAISAI)->isVisible());
+  // Its load ran: the instruction is shown and the sentence built from the (empty) selected day.
+  EXPECT_TRUE(shell.loaded(Window::KAISAI)->control("Label2")->isVisibleTo(shell.loaded(Window::KAISAI)));
+}
+
+TEST_F(WindowLifeCycle, TheRunFillsResultWindowsThatWereNeverShown) {
+  bool ran = false;
+  Shell& shell = make_shell([&](RunEnvironment& env) {
+    ran = true;
+    env.hide_result();
+    ASSERT_NE(shell_->loaded(Window::SHO), nullptr);
+    ASSERT_NE(shell_->loaded(Window::KA), nullptr);
+    EXPECT_FALSE(shell_->loaded(Window::SHO)->isVisible());
+    EXPECT_FALSE(shell_->loaded(Window::KA)->isVisible());
+    EXPECT_EQ(box_text(*shell_->loaded(Window::SHO)), "");
+
+    env.clear_report_text();
+    env.append_report_line(sjis(" 01.サクラ              54.2 01  ◎  ‥"));
+    env.append_report_line("");
+    env.append_report_line(sjis("予\\表"));  // second bytes 5C stay inside their characters
+    env.set_betting_text(sjis("----\r\n 東京  96 年\r\n----\r\n"));
+    env.append_betting_line("01R  01 01-02 01-04 02-03 02-04");
+    EXPECT_EQ(box_text(*shell_->loaded(Window::SHO)), " 01.サクラ              54.2 01  ◎  ‥\n\n予\\表\n");
+    EXPECT_EQ(box_text(*shell_->loaded(Window::KA)), "----\n 東京  96 年\n----\n01R  01 01-02 01-04 02-03 02-04\n");
+    EXPECT_FALSE(shell_->loaded(Window::SHO)->isVisible());
+    env.reveal_result();
+  });
+  shell.show(Window::KAISAI);
+  shell.use(Window::YOSOU);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(shell.loaded(Window::SHO)->isVisible());
+  EXPECT_TRUE(shell.loaded(Window::KA)->isVisible());
+  for (Window w : {Window::KAISAI, Window::YOSOU, Window::OP, Window::YS})
+    EXPECT_FALSE(shell.loaded(w) && shell.loaded(w)->isVisible()) << window_name(w);
+  EXPECT_TRUE(testing::wait_until([] { return QApplication::activeWindow() &&
+                                              QApplication::activeWindow()->objectName() == "KA"; }));
+
+  // The next run starts with an empty report and a replaced betting text.
+  WindowRunEnvironment env(shell);
+  env.clear_report_text();
+  env.set_betting_text("----\r\n");
+  EXPECT_EQ(box_text(*shell.loaded(Window::SHO)), "");
+  EXPECT_EQ(box_text(*shell.loaded(Window::KA)), "----\n");
+}
+
+TEST_F(WindowLifeCycle, ShownWindowsKeepTheFormsPlaceAndOuterSize) {
+  Shell& shell = make_shell();
+  for (Window w : {Window::OP, Window::YS, Window::KAISAI, Window::SHO, Window::KA}) {
+    shell.show(w);
+    Form& form = *shell.loaded(w);
+    ASSERT_TRUE(testing::wait_until([&] { return form.isVisible(); }));
+    const WindowSpec& spec = form.spec();
+    EXPECT_EQ(form.frameGeometry(), QRect(spec.left / 15, spec.top / 15, spec.width / 15, spec.height / 15))
+        << spec.name;
+    EXPECT_EQ(form.minimumSize() == form.maximumSize(), spec.border == Border::fixed_single) << spec.name;
+  }
+}
+
+TEST_F(WindowLifeCycle, ThePredictionWindowIsLoadedByTheRunAndNeverShown) {
+  bool yosou_loaded_during_run = false;
+  Shell& shell = make_shell([&](RunEnvironment& env) {
+    yosou_loaded_during_run = shell_->loaded(Window::YOSOU) != nullptr;
+    EXPECT_EQ(env.selected_meeting_day(), sjis("東京96年12月15日"));
+    env.reveal_result();
+  });
+  shell.values().selected_meeting_day = sjis("東京96年12月15日");
+  shell.use(Window::YOSOU);
+  EXPECT_TRUE(yosou_loaded_during_run);
+  EXPECT_FALSE(shell.loaded(Window::YOSOU)->isVisible());
+  EXPECT_FALSE(shell.loaded(Window::YOSOU)->isEnabled());
+  // Loading a loaded window does not run its load again.
+  yosou_loaded_during_run = false;
+  shell.use(Window::YOSOU);
+  EXPECT_FALSE(yosou_loaded_during_run);
+}
+
+TEST_F(WindowLifeCycle, AWindowClosedDuringAPauseStopsTheRunThere) {
+  bool went_on = false;
+  Shell& shell = make_shell([&](RunEnvironment& env) {
+    env.hide_result();
+    QCoreApplication::postEvent(shell_->loaded(Window::KAISAI), new QCloseEvent);
+    env.pause();
+    went_on = true;
+  });
+  shell.show(Window::KAISAI);
+  shell.handle([&] { shell.use(Window::YOSOU); });
+  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(shell.ended());
+  EXPECT_EQ(program_ends_, 1);
+  EXPECT_TRUE(messages_.empty());
+  for (Window w : kAllWindows) EXPECT_EQ(shell.loaded(w), nullptr) << window_name(w);
+  testing::flush_unloaded_windows();
+}
+
+TEST_F(WindowLifeCycle, NoHandlerRunsAfterTheEnd) {
+  int runs = 0;
+  Shell& shell = make_shell([&](RunEnvironment&) { ++runs; });
+  shell.end_program();
+  shell.handle([&] { shell.use(Window::YOSOU); });
+  shell.end_program();
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(program_ends_, 1);
+}
+
+}  // namespace
+}  // namespace pavu

@@ -13,6 +13,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
+#include "scoring_fixture.h"
 
 namespace pavu {
 namespace {
@@ -217,6 +218,31 @@ TEST_F(PredictionRun, SameSeedRepeatsTheRunExactly) {
   EXPECT_NE(other.report_text(), first.report_text());
   EXPECT_EQ(lines_of(other.report_text()).size(), 15u + 19u);
   EXPECT_EQ(lines_of(betting_file("out")).size(), 5u);
+}
+
+TEST_F(PredictionRun, RaceWithoutTurfOrDirtIsPassedOverWithoutOutput) {
+  MemoryRunEnvironment env = environment("out");
+  RunContext run{env, "9612155", "", "", {}};
+  run.race_list.summaries.push_back(testing::race_summary({}));
+  RandomSource random(3);
+  ScoringPrediction prediction(random);
+  prediction.start_run(run);
+  const std::string header = betting_file();
+
+  testing::SummarySpec summary;
+  summary.track = "29  ";
+  LoadedRace race = testing::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
+  prediction.predict_race(run, race);
+  EXPECT_TRUE(race.passed_over);
+  EXPECT_EQ(betting_file(), header);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "out" / "S9612155.SHO"));
+  EXPECT_EQ(env.report_text(), "");
+
+  summary.track = "ダ右";
+  LoadedRace dirt = testing::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
+  prediction.predict_race(run, dirt);
+  EXPECT_FALSE(dirt.passed_over);
+  EXPECT_EQ(lines_of(betting_file()).back().substr(0, 3), "12R");
 }
 
 TEST_F(PredictionRun, UnwritableOutputFolderStopsTheRun) {

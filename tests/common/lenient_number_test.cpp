@@ -20,6 +20,9 @@ TEST(LenientNumber, ReadsTheLeadingDecimalNumber) {
 
 TEST(LenientNumber, NeverGivesInfinity) {
   EXPECT_EQ(read_number(std::string(400, '9')), 0.0);
+  EXPECT_EQ(read_number_f(std::string(53, '9')), 0.0f);  // finite in double, beyond single precision
+  EXPECT_EQ(read_number_f("-" + std::string(39, '9')), 0.0f);
+  EXPECT_EQ(read_number_f(std::string(38, '9')), static_cast<float>(read_number(std::string(38, '9'))));
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {

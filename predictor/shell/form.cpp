@@ -66,6 +66,12 @@ Form::Form(const WindowSpec& spec, std::function<void()> frame_closed)
   setAutoFillBackground(true);
 
   outer_size_ = QSize(pixels(spec.width), pixels(spec.height));
+  // The forms' heights leave no room for a title bar above the lowest buttons of several windows; such
+  // a window grows by what its frame would cut off rather than hide half a button.
+  constexpr int kStripBelow = 60;
+  int bottom = 0;
+  for (const ControlSpec& control : controls_of(spec.name)) bottom = std::max(bottom, control.top + control.height);
+  least_client_height_ = pixels(bottom + kStripBelow);
   move(pixels(spec.left), pixels(spec.top));
   fit_to_frame();
 
@@ -100,8 +106,13 @@ void Form::build_control(const ControlSpec& spec) {
                      colour(*spec.background));
     widget->setAutoFillBackground(true);
   }
+  if (spec.kind == ControlKind::label) {
+    // A label keeps its colour in a disabled window (the prediction window); only its own state would
+    // grey it, and labels are never disabled.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
   widget->setPalette(palette);
-  if (spec.kind == ControlKind::label) widget->setFocusPolicy(Qt::NoFocus);
   if (!spec.visible) widget->hide();
 }
 
@@ -127,7 +138,8 @@ void Form::fit_to_frame() {
   frame = frame.expandedTo(QSize(0, 0));
   if (frame == fitted_frame_) return;
   fitted_frame_ = frame;
-  const QSize client = outer_size_ - frame;
+  QSize client = outer_size_ - frame;
+  client.setHeight(std::max(client.height(), least_client_height_));
   if (spec_.border == Border::fixed_single)
     setFixedSize(client);
   else

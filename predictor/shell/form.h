@@ -29,6 +29,8 @@ class Form : public QWidget {
 
   // The whole window's size in pixels, frame included, as the tables give it.
   QSize outer_size() const { return outer_size_; }
+  // The least client height that holds every control whole, with a narrow strip below the lowest.
+  int least_client_height() const { return least_client_height_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -42,6 +44,7 @@ class Form : public QWidget {
   const WindowSpec& spec_;
   std::function<void()> frame_closed_;
   QSize outer_size_;
+  int least_client_height_ = 0;
   QSize fitted_frame_{-1, -1};  // frame size the client size was last fitted to
 };
 

@@ -140,6 +140,8 @@ TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
     EXPECT_EQ(form.windowTitle().toStdString(), w.caption);
     EXPECT_EQ(form.outer_size(), QSize(twips_to_pixels(w.width, 96), twips_to_pixels(w.height, 96))) << w.name;
     EXPECT_EQ(form.isEnabled(), w.state == WindowState::normal) << w.name;
+    // Without a frame every window has exactly the forms' size; a frame only ever makes it grow.
+    EXPECT_LE(form.least_client_height(), form.outer_size().height()) << w.name;
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(192, 192, 192)) << w.name;
 
     for (const ControlSpec& c : controls_of(w.name)) {
@@ -158,6 +160,9 @@ TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
           EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
                     c.alignment == Alignment::centred ? Qt::AlignHCenter : Qt::AlignLeft) << where;
           EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << where;
+          // Drawn in its colour even in the disabled prediction window.
+          EXPECT_EQ(widget->palette().color(QPalette::Disabled, QPalette::WindowText),
+                    widget->palette().color(QPalette::Active, QPalette::WindowText)) << where;
           break;
         }
         case ControlKind::command_button:

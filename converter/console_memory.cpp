@@ -42,7 +42,14 @@ std::optional<Key> MemoryConsole::next_key(std::optional<std::chrono::millisecon
   return key;
 }
 
+std::string MemoryConsole::read_line(int row, int column) {
+  locate(row, column);
+  if (look_) look_();
+  return ScreenConsole::read_line(row, column);
+}
+
 bool MemoryConsole::wait_key(std::optional<std::chrono::milliseconds> limit) {
+  if (look_) look_();
   waits_.push_back(limit);
   return ScreenConsole::wait_key(limit);
 }

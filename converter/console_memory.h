@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,12 @@ class MemoryConsole : public ScreenConsole {
   // Queues one key that is neither a character nor Enter nor Backspace (a function key).
   void press_other_key();
 
+  // Runs `look` whenever the program starts waiting for the keyboard (a line or a key), so a test can
+  // see the screen the user sees at that moment.
+  void when_waiting(std::function<void()> look) { look_ = std::move(look); }
+
   void print(std::string_view sjis) override;
+  std::string read_line(int row, int column) override;
   bool wait_key(std::optional<std::chrono::milliseconds> limit) override;
   void discard_keys() override { ++discards_; }
   void bell() override { ++bells_; }
@@ -58,6 +64,7 @@ class MemoryConsole : public ScreenConsole {
   std::optional<Key> next_key(std::optional<std::chrono::milliseconds> limit) override;
 
  private:
+  std::function<void()> look_;
   std::deque<Key> keys_;
   std::vector<Printed> printed_;
   std::vector<std::optional<std::chrono::milliseconds>> waits_;

@@ -1,0 +1,310 @@
+// Finding archives, reading LZH entries and filing the data files, over the committed fixture archives
+// (made once by tests/converter/fixtures/make_fixtures.py).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "converter/archive_filing.h"
+#include "converter/archive_list.h"
+#include "converter/console_memory.h"
+#include "converter/lzh_reader.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::copy_fixture;
+using testing::fixtures;
+using testing::names_in;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(ArchiveListTest, PatternTakesUpToSevenCharactersBeforeLzh) {
+  struct Case {
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"9612155.LZH", true}, {"2405125.lzh", true}, {"2405125.Lzh", true}, {"TEST.LZH", true},
+      {"1.lzh", true},       {"東京.lzh", true},    {"東京東京.lzh", false},  // eight Shift-JIS bytes
+      {"24051250.lzh", false}, {".lzh", false},     {"a.b.lzh", false},   {"2405125.lzh.bak", false},
+      {"2405125.lha", false}, {"2405125lzh", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matches_archive_pattern(c.name), c.matches) << c.name;
+}
+
+TEST(ArchiveListTest, RegularFilesOnlySortedByName) {
+  TempDir dir;
+  for (const char* name : {"9612155.LZH", "2412010.lzh", "TEST.LZH", "2405125.lzh", "notes.txt"})
+    write_file(dir / name, "x");
+  fs::create_directory(dir / "2501063.lzh");
+  fs::create_symlink(dir / "notes.txt", dir / "2502014.lzh");
+  fs::create_symlink(dir / "missing", dir / "2503015.lzh");
+  EXPECT_EQ(find_archives(dir.path()),
+            (std::vector<std::string>{"2405125.lzh", "2412010.lzh", "2502014.lzh", "9612155.LZH", "TEST.LZH"}));
+  EXPECT_THROW(find_archives(dir / "absent"), pavu::FileError);
+}
+
+std::vector<ArchiveEntry> entries_of(const std::string& archive) {
+  LzhReader reader(fixtures() / archive);
+  std::vector<ArchiveEntry> entries;
+  while (auto entry = reader.next()) entries.push_back(*entry);
+  return entries;
+}
+
+TEST(LzhReaderTest, NamesComeAsStoredWithTheirFolders) {
+  std::vector<ArchiveEntry> level0 = entries_of("9612155.LZH");
+  ASSERT_EQ(level0.size(), 2u);
+  EXPECT_EQ(level0[0].shown_name(), "JRA#DEN1.DAT");  // the library would give it in lower case
+  EXPECT_EQ(level0[0].length, 66u);
+  EXPECT_EQ(entries_of("2405125.lzh")[2].shown_name(), "readme.txt");
+  std::vector<ArchiveEntry> nested = entries_of("2501063.lzh");
+  EXPECT_EQ(nested[1].name_parts, (std::vector<std::string>{"DATA", "JRA#UMAJ.DAT"}));
+
+  std::vector<ArchiveEntry> hostile = entries_of("2504015.lzh");
+  ASSERT_EQ(hostile.size(), 10u);
+  EXPECT_EQ(hostile[0].name_parts, (std::vector<std::string>{"..", "escape0.txt"}));
+  EXPECT_EQ(hostile[1].name_parts, (std::vector<std::string>{"..", "escape2.txt"}));
+  EXPECT_TRUE(hostile[2].absolute);
+  EXPECT_EQ(hostile[2].shown_name(), "/tmp/kalvo14-absolute-probe.txt");
+  EXPECT_EQ(hostile[3].kind, EntryKind::link);
+  EXPECT_EQ(hostile[3].shown_name(), "JRA#DEN1.DAT");
+  EXPECT_EQ(hostile[4].kind, EntryKind::special);
+  EXPECT_EQ(hostile[5].shown_name(), "TMP");
+  EXPECT_EQ(hostile[7].kind, EntryKind::folder);
+}
+
+TEST(LzhReaderTest, AnythingButAnArchiveHasNoEntries) {
+  EXPECT_TRUE(entries_of("2503035.lzh").empty());  // a web page
+  EXPECT_TRUE(entries_of("2503045.lzh").empty());  // an empty file
+  EXPECT_THROW(LzhReader(fixtures() / "0000000.lzh"), pavu::FileError);
+}
+
+TEST(LzhReaderTest, Crc16OfTheCheckString) {
+  const std::string check = "123456789";
+  EXPECT_EQ(update_crc16(0, reinterpret_cast<const unsigned char*>(check.data()), check.size()), 0xBB3D);
+}
+
+ArchiveEntry entry_named(std::vector<std::string> parts, EntryKind kind = EntryKind::regular, bool absolute = false) {
+  ArchiveEntry entry;
+  entry.name_parts = std::move(parts);
+  entry.kind = kind;
+  entry.absolute = absolute;
+  return entry;
+}
+
+TEST(PlanEntryTest, DataFilesOtherFilesAndSkips) {
+  struct Case {
+    ArchiveEntry entry;
+    EntryOutcome outcome;
+  } cases[] = {
+      {entry_named({"JRA#DEN1.DAT"}), EntryOutcome::race_cards},
+      {entry_named({"jra#umaj.dat"}), EntryOutcome::horse_records},
+      {entry_named({"DATA", "Jra#Den1.Dat"}), EntryOutcome::race_cards},
+      {entry_named({"readme.txt"}), EntryOutcome::unpacked},
+      {entry_named({pavu::sjis("予想表.txt")}), EntryOutcome::unpacked},
+      {entry_named({"..", "JRA#DEN1.DAT"}), EntryOutcome::skipped_outside},
+      {entry_named({"a", "..", "b"}), EntryOutcome::skipped_outside},
+      {entry_named({"etc", "passwd"}, EntryKind::regular, true), EntryOutcome::skipped_outside},
+      {entry_named({"JRA#DEN1.DAT"}, EntryKind::link), EntryOutcome::skipped_link},
+      {entry_named({"SUB"}, EntryKind::folder), EntryOutcome::skipped_folder},
+      {entry_named({"dev"}, EntryKind::special), EntryOutcome::skipped_special},
+      {entry_named({}), EntryOutcome::skipped_no_name},
+      {entry_named({"bad\nname"}), EntryOutcome::skipped_no_name},
+      {entry_named({"TMP"}), EntryOutcome::skipped_reserved},
+      {entry_named({"ooo.tmp"}), EntryOutcome::skipped_reserved},
+      {entry_named({"9612155.lzh"}), EntryOutcome::skipped_reserved},
+      {entry_named({"r2405125.jra"}), EntryOutcome::skipped_reserved},
+      {entry_named({"H2405125.JRA"}), EntryOutcome::skipped_reserved},
+      {entry_named({"R9612155.JRA"}), EntryOutcome::unpacked},  // another day's name is just a file
+      {entry_named({".kalvo14-1-1"}), EntryOutcome::skipped_reserved},
+  };
+  for (const Case& c : cases) {
+    EntryPlan plan = plan_entry(c.entry, "2405125");
+    EXPECT_EQ(plan.outcome, c.outcome) << c.entry.shown_name();
+  }
+}
+
+// A working directory inside a directory of its own, so that a test can see nothing was written
+// beside it.
+struct Workspace {
+  TempDir base;
+  fs::path work = base / "work";
+  Workspace() { fs::create_directory(work); }
+};
+
+std::string data_of(const std::string& code, const std::string& file) {
+  return read_file(fixtures() / "data" / code / file);
+}
+
+TEST(FileArchiveTest, EveryMethodAndHeaderLevelFilesBothDataFiles) {
+  struct Case {
+    const char* archive;
+    std::set<std::string> others;  // files besides the archive and the filed pair
+  } cases[] = {
+      {"9612155.LZH", {}},                // level 0, -lh5-, upper-case names
+      {"2405125.lzh", {"readme.txt"}},    // level 1, -lh6-, lower-case names, a note beside them
+      {"2412010.lzh", {}},                // level 2, -lh7-
+      {"2501063.lzh", {}},                // level 2, stored -lh0-, under a folder name
+  };
+  for (const Case& c : cases) {
+    Workspace ws;
+    copy_fixture(c.archive, ws.work);
+    MemoryConsole console;
+    FilingResult result = file_archive(console, ws.work, c.archive);
+    const std::string code = std::string(c.archive).substr(0, 7);
+    EXPECT_TRUE(result.filed) << c.archive;
+    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), data_of(code, "JRA#DEN1.DAT")) << c.archive;
+    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), data_of(code, "JRA#UMAJ.DAT")) << c.archive;
+    std::set<std::string> expected = c.others;
+    expected.insert({c.archive, "R" + code + ".JRA", "H" + code + ".JRA"});
+    EXPECT_EQ(names_in(ws.work), expected) << c.archive;
+    for (const std::string& other : c.others)
+      EXPECT_EQ(read_file(ws.work / other), data_of(code, other)) << c.archive;
+    EXPECT_EQ(names_in(ws.base.path()), std::set<std::string>{"work"});
+
+    EXPECT_EQ(console.text(5, 24, 28), pavu::sjis("     リネーム終了しました 　"));
+    EXPECT_EQ(console.cell(5, 29).colour, text_colour::red);
+    EXPECT_NE(console.row_utf8(6).find("66  展開しました"), std::string::npos) << console.row_utf8(6);
+  }
+}
+
+TEST(FileArchiveTest, FilingAgainReplacesThePairAndLeavesOtherDays) {
+  Workspace ws;
+  copy_fixture("9612155.LZH", ws.work);
+  write_file(ws.work / "R9612155.JRA", "old race cards");
+  write_file(ws.work / "H9612155.JRA", "old horse records");
+  write_file(ws.work / "R2405125.JRA", "another day");
+  write_file(ws.work / "H2405125.JRA", "another day's horses");
+  MemoryConsole console;
+  ASSERT_TRUE(file_archive(console, ws.work, "9612155.LZH").filed);
+  ASSERT_TRUE(file_archive(console, ws.work, "9612155.LZH").filed);
+  EXPECT_EQ(read_file(ws.work / "R9612155.JRA"), data_of("9612155", "JRA#DEN1.DAT"));
+  EXPECT_EQ(read_file(ws.work / "H9612155.JRA"), data_of("9612155", "JRA#UMAJ.DAT"));
+  EXPECT_EQ(read_file(ws.work / "R2405125.JRA"), "another day");
+  EXPECT_EQ(read_file(ws.work / "H2405125.JRA"), "another day's horses");
+}
+
+TEST(FileArchiveTest, BadArchiveKeepsTheOldPairAndLeavesNothingBehind) {
+  struct Case {
+    const char* archive;
+    DataFileState race_cards, horse_records;
+    const char* shown;  // what the message says
+  } cases[] = {
+      {"2502014.lzh", DataFileState::unpacked, DataFileState::missing, "JRA#UMAJ.DAT がありません。"},
+      {"2503015.lzh", DataFileState::unpacked, DataFileState::damaged, "JRA#UMAJ.DAT が壊れています。"},
+      {"2503025.lzh", DataFileState::damaged, DataFileState::unpacked, "JRA#DEN1.DAT が壊れています。"},
+      {"2503035.lzh", DataFileState::missing, DataFileState::missing,
+       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
+      {"2503045.lzh", DataFileState::missing, DataFileState::missing,
+       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
+      {"2503055.lzh", DataFileState::damaged, DataFileState::unpacked, "JRA#DEN1.DAT が壊れています。"},
+      {"2504025.lzh", DataFileState::missing, DataFileState::missing,
+       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
+  };
+  for (const Case& c : cases) {
+    Workspace ws;
+    copy_fixture(c.archive, ws.work);
+    const std::string code = std::string(c.archive).substr(0, 7);
+    write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
+    write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
+    MemoryConsole console;
+    FilingResult result = file_archive(console, ws.work, c.archive);
+    EXPECT_FALSE(result.filed) << c.archive;
+    EXPECT_EQ(result.race_cards, c.race_cards) << c.archive;
+    EXPECT_EQ(result.horse_records, c.horse_records) << c.archive;
+    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards") << c.archive;
+    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records") << c.archive;
+    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}))
+        << c.archive;
+    EXPECT_EQ(names_in(ws.base.path()), std::set<std::string>{"work"});
+
+    // The message names the archive and what is wrong, below the entries, and rings the bell.
+    int row = 6 + static_cast<int>(result.entries.size());
+    EXPECT_EQ(console.row_utf8(row), "書庫 " + std::string(c.archive) + " の出馬表と競走馬のファイルを登録できません:");
+    EXPECT_EQ(console.row_utf8(row + 1), "  " + std::string(c.shown));
+    EXPECT_EQ(console.row_utf8(row + 2), "  R" + code + ".JRA と H" + code + ".JRA は元のままです。");
+    EXPECT_EQ(console.cell(row, 1).colour, text_colour::white);
+    EXPECT_EQ(console.bells(), 1);
+    EXPECT_EQ(console.text(5, 24, 28), pavu::sjis("　　　　　解凍中です　　　　"));
+  }
+}
+
+TEST(FileArchiveTest, HostileEntriesAreSkippedAndShownAndTheDataFilesStillFiled) {
+  const fs::path absolute_probe = "/tmp/kalvo14-absolute-probe.txt";
+  fs::remove(absolute_probe);
+  Workspace ws;
+  copy_fixture("2504015.lzh", ws.work);
+  MemoryConsole console;
+  FilingResult result = file_archive(console, ws.work, "2504015.lzh");
+  EXPECT_TRUE(result.filed);
+  EXPECT_EQ(read_file(ws.work / "R2504015.JRA"), data_of("2504015", "JRA#DEN1.DAT"));
+  EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2504015.lzh", "R2504015.JRA", "H2504015.JRA"}));
+  EXPECT_EQ(names_in(ws.base.path()), std::set<std::string>{"work"});
+  EXPECT_FALSE(fs::exists(absolute_probe));
+
+  std::vector<EntryOutcome> outcomes;
+  for (const EntryReport& report : result.entries) outcomes.push_back(report.outcome);
+  EXPECT_EQ(outcomes, (std::vector<EntryOutcome>{
+                          EntryOutcome::skipped_outside, EntryOutcome::skipped_outside, EntryOutcome::skipped_outside,
+                          EntryOutcome::skipped_link, EntryOutcome::skipped_special, EntryOutcome::skipped_reserved,
+                          EntryOutcome::skipped_reserved, EntryOutcome::skipped_folder, EntryOutcome::race_cards,
+                          EntryOutcome::horse_records}));
+  EXPECT_EQ(console.row_utf8(6), "  ../escape0.txt                        37  取り出しません（作業フォルダの外）");
+  EXPECT_EQ(console.row_utf8(9), "  JRA#DEN1.DAT                           0  取り出しません（リンク）");
+  EXPECT_EQ(console.cell(9, 3).colour, text_colour::yellow);
+  EXPECT_EQ(console.cell(14, 3).colour, text_colour::green);
+}
+
+TEST(FileArchiveTest, LinksStandingInTheWorkingDirectoryAreReplacedNotFollowed) {
+  Workspace ws;
+  copy_fixture("2405125.lzh", ws.work);
+  const fs::path outside_note = ws.base / "note-outside.txt", outside_cards = ws.base / "cards-outside.txt";
+  write_file(outside_note, "must stay");
+  write_file(outside_cards, "must stay too");
+  fs::create_symlink(outside_note, ws.work / "readme.txt");
+  fs::create_symlink(outside_cards, ws.work / "R2405125.JRA");
+  MemoryConsole console;
+  EXPECT_TRUE(file_archive(console, ws.work, "2405125.lzh").filed);
+  EXPECT_EQ(read_file(outside_note), "must stay");
+  EXPECT_EQ(read_file(outside_cards), "must stay too");
+  EXPECT_FALSE(fs::is_symlink(ws.work / "readme.txt"));
+  EXPECT_FALSE(fs::is_symlink(ws.work / "R2405125.JRA"));
+  EXPECT_EQ(read_file(ws.work / "R2405125.JRA"), data_of("2405125", "JRA#DEN1.DAT"));
+}
+
+TEST(FileArchiveTest, NamesThatCannotBeWrittenAreReported) {
+  Workspace ws;
+  copy_fixture("2405125.lzh", ws.work);
+  write_file(ws.work / "H2405125.JRA", "old horse records");
+  // Folders that are not empty cannot be replaced by a file.
+  fs::create_directories(ws.work / "readme.txt" / "inside");
+  fs::create_directories(ws.work / "R2405125.JRA" / "inside");
+  MemoryConsole console;
+  FilingResult result = file_archive(console, ws.work, "2405125.lzh");
+  EXPECT_FALSE(result.filed);
+  EXPECT_EQ(result.entries[2].outcome, EntryOutcome::write_failed);
+  EXPECT_FALSE(result.rename_failure.empty());
+  EXPECT_EQ(read_file(ws.work / "H2405125.JRA"), "old horse records");
+  EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2405125.lzh", "readme.txt", "R2405125.JRA", "H2405125.JRA"}));
+  EXPECT_NE(console.row_utf8(10).find("R2405125.JRA にできません"), std::string::npos) << console.row_utf8(10);
+}
+
+TEST(FileArchiveTest, MissingArchiveIsReportedByName) {
+  Workspace ws;
+  MemoryConsole console;
+  FilingResult result = file_archive(console, ws.work, "2405125.lzh");
+  EXPECT_FALSE(result.filed);
+  EXPECT_FALSE(result.open_failure.empty());
+  EXPECT_EQ(console.row_utf8(6), "書庫 2405125.lzh の出馬表と競走馬のファイルを登録できません:");
+  EXPECT_EQ(console.row_utf8(7).rfind("  書庫を開けません（", 0), 0u) << console.row_utf8(7);
+}
+
+}  // namespace
+}  // namespace kalvo

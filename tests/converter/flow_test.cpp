@@ -1,0 +1,388 @@
+// The converter's main flow on the in-memory console, over directories of real fixture archives:
+// what the user sees at every wait, the state files, single choices, batches and both endings.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/sjis.h"
+#include "converter/console_memory.h"
+#include "converter/converter_flow.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::copy_fixture;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// What the screen showed when the program started waiting for the keyboard.
+struct Seen {
+  std::vector<std::string> rows;  // rows[r] is row r (UTF-8, no trailing blanks)
+  std::vector<std::vector<int>> colours;
+  int cursor_row = 0, cursor_column = 0;
+  bool cursor_visible = false;
+  int cursor_first_line = 0, cursor_last_line = 0;
+  std::string done_log;  // the done-log as it stood
+  bool batch_file = false;
+  int colour(int row, int column) const { return colours[row][column]; }
+};
+
+// A working directory with archives and a console that remembers every screen it waited on.
+struct Converter {
+  TempDir dir;
+  MemoryConsole console;
+  std::vector<Seen> seen;
+
+  Converter() {
+    console.when_waiting([this] {
+      Seen s;
+      s.rows.push_back({});
+      s.colours.push_back({});
+      for (int r = 1; r <= kRows; ++r) {
+        s.rows.push_back(console.row_utf8(r));
+        std::vector<int> colours(kColumns + 1);
+        for (int c = 1; c <= kColumns; ++c) colours[c] = console.cell(r, c).colour;
+        s.colours.push_back(colours);
+      }
+      s.cursor_row = console.cursor_row();
+      s.cursor_column = console.cursor_column();
+      s.cursor_visible = console.cursor_visible();
+      s.cursor_first_line = console.cursor_first_line();
+      s.cursor_last_line = console.cursor_last_line();
+      s.done_log = fs::exists(dir / "tmp") ? read_file(dir / "tmp") : "(none)";
+      s.batch_file = fs::exists(dir / "ooo.tmp");
+      seen.push_back(std::move(s));
+    });
+  }
+
+  // The three real archives of the single-choice and batch tests and a name that is not accepted.
+  // Sorted, they list as 1 = 2405125.lzh, 2 = 2412010.lzh, 3 = 9612155.LZH.
+  void three_archives() {
+    for (const char* name : {"9612155.LZH", "2405125.lzh", "2412010.lzh"}) copy_fixture(name, dir.path());
+    write_file(dir / "TEST.LZH", "not a race-data archive");
+  }
+
+  Ending run() { return run_converter(console, dir.path()); }
+  bool filed(const std::string& code) const {
+    return fs::exists(dir / ("R" + code + ".JRA")) && fs::exists(dir / ("H" + code + ".JRA"));
+  }
+  int prompts() const {
+    int n = 0;
+    for (const MemoryConsole::Printed& p : console.printed())
+      if (p.sjis == pavu::sjis("  リネームするファイルの番号を入力してください ")) ++n;
+    return n;
+  }
+};
+
+std::string column_text(const std::string& row, std::size_t column) {
+  return row.size() >= column ? row.substr(column - 1) : std::string();
+}
+
+TEST(FlowTest, NoArchiveRingsSevenTimesAndCreatesNoDoneLog) {
+  Converter c;
+  write_file(c.dir / "notes.txt", "x");
+  EXPECT_EQ(c.run(), Ending::no_archive);
+  const MemoryConsole::Printed& p = c.console.printed().back();
+  EXPECT_EQ(p.sjis, pavu::sjis("出馬＋競走馬のファイルがありません"));
+  EXPECT_EQ(p.row, 12);
+  EXPECT_EQ(p.column, 23);
+  EXPECT_EQ(p.colour, text_colour::red);
+  EXPECT_EQ(c.console.bells(), 7);
+  EXPECT_EQ(c.console.waits(), (std::vector<std::optional<std::chrono::milliseconds>>{std::chrono::seconds(1)}));
+  EXPECT_EQ(c.console.row_text(12), "");  // cleared again before the end
+  EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+}
+
+TEST(FlowTest, NoAcceptedArchiveCountsZeroAndFinishes) {
+  Converter c;
+  for (const char* name : {"TEST.LZH", "2413015.lzh", "2400015.lzh", "2405325.lzh", "24051A5.lzh"})
+    write_file(c.dir / name, "x");
+  EXPECT_EQ(c.run(), Ending::finished);
+  bool counter = false;
+  for (const MemoryConsole::Printed& p : c.console.printed())
+    counter |= p.row == 2 && p.column == 2 && p.sjis == " 0  /  0 ";
+  EXPECT_TRUE(counter);
+  EXPECT_EQ(c.console.row_utf8(1), "おわり");
+  EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+  EXPECT_EQ(c.prompts(), 0);
+}
+
+TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
+  Converter c;
+  c.three_archives();
+  c.console.type_line("2");
+  c.console.press_other_key();  // the key for "[ ﾘﾀｰﾝ ]"
+  c.console.type_line("");
+  EXPECT_EQ(c.run(), Ending::finished);
+  ASSERT_EQ(c.seen.size(), 3u);
+
+  const Seen& first = c.seen[0];
+  EXPECT_EQ(column_text(first.rows[1], 65), "KALVO Ver1.4");
+  EXPECT_EQ(first.rows[2], "  0  /  3");
+  EXPECT_EQ(column_text(first.rows[5], 16), "  リネームするファイルの番号を入力してください");
+  EXPECT_EQ(first.rows[8], std::string(22, ' ') + "( 1) ２４年　５月１２日（東京）");
+  EXPECT_EQ(first.rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉）");
+  EXPECT_EQ(first.rows[10], std::string(22, ' ') + "( 3) ９６年１２月１５日（東京）");
+  EXPECT_EQ(first.rows[11], "");
+  EXPECT_EQ(first.colour(1, 65), text_colour::white);
+  EXPECT_EQ(first.colour(2, 3), text_colour::white);
+  EXPECT_EQ(first.colour(5, 18), text_colour::white);
+  EXPECT_EQ(first.colour(8, 28), text_colour::white);
+  EXPECT_EQ(first.cursor_row, 5);
+  EXPECT_EQ(first.cursor_column, 62);
+  EXPECT_TRUE(first.cursor_visible);
+  EXPECT_EQ(first.cursor_first_line, 13);
+  EXPECT_EQ(first.cursor_last_line, 14);
+  EXPECT_EQ(first.done_log, "0\r\n");
+  EXPECT_FALSE(first.batch_file);
+
+  const Seen& after_filing = c.seen[1];
+  EXPECT_EQ(column_text(after_filing.rows[23], 37), "[ ﾘﾀｰﾝ ]");
+  EXPECT_FALSE(after_filing.cursor_visible);
+  EXPECT_EQ(column_text(after_filing.rows[5], 24), "     リネーム終了しました 　");
+  EXPECT_EQ(after_filing.colour(5, 29), text_colour::red);
+  EXPECT_EQ(after_filing.done_log, "0\r\n2\r\n");
+  EXPECT_TRUE(c.filed("2412010"));
+  EXPECT_FALSE(c.filed("2405125"));
+
+  const Seen& second = c.seen[2];
+  EXPECT_EQ(second.rows[2], "  1  /  3");
+  EXPECT_EQ(second.rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
+  EXPECT_EQ(second.colour(9, 23), text_colour::red);
+  EXPECT_EQ(second.rows[8], std::string(22, ' ') + "( 1) ２４年　５月１２日（東京）");
+  EXPECT_EQ(second.colour(8, 23), text_colour::white);
+
+  EXPECT_EQ(c.console.row_utf8(1), "おわり");
+  EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+  EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
+  EXPECT_EQ(c.console.discards(), 1);
+  EXPECT_EQ(c.console.waits(), (std::vector<std::optional<std::chrono::milliseconds>>{std::nullopt}));
+}
+
+TEST(FlowTest, TheFrameIsDrawnOnTheGraphicsPlane) {
+  Converter c;
+  c.three_archives();
+  bool looked = false;
+  c.console.when_waiting([&] {
+    looked = true;
+    EXPECT_EQ(c.console.dot(0, 0), graphics_colour::red);
+    EXPECT_EQ(c.console.dot(639, 399), graphics_colour::red);
+    EXPECT_EQ(c.console.dot(139, 99), graphics_colour::white);
+    EXPECT_EQ(c.console.dot(501, 240), graphics_colour::white);
+    EXPECT_EQ(c.console.dot(140, 100), graphics_colour::black);
+    EXPECT_EQ(c.console.dot(500, 380), graphics_colour::black);
+    EXPECT_EQ(c.console.dot(502, 240), graphics_colour::red);
+  });
+  c.console.type_line("");
+  c.run();
+  EXPECT_TRUE(looked);
+}
+
+TEST(FlowTest, BatchTakesEveryArchiveWithoutWaiting) {
+  Converter c;
+  c.three_archives();
+  c.console.type_line("*");
+  EXPECT_EQ(c.run(), Ending::finished);
+  EXPECT_TRUE(c.filed("2405125"));
+  EXPECT_TRUE(c.filed("2412010"));
+  EXPECT_TRUE(c.filed("9612155"));
+  EXPECT_EQ(c.prompts(), 1);
+  EXPECT_TRUE(c.console.waits().empty());
+  std::vector<std::string> counters;
+  for (const MemoryConsole::Printed& p : c.console.printed())
+    if (p.row == 2 && p.column == 2) counters.push_back(p.sjis);
+  EXPECT_EQ(counters, (std::vector<std::string>{" 0  /  3 ", " 1  /  3 ", " 2  /  3 ", " 3  /  3 "}));
+  EXPECT_EQ(c.console.row_utf8(1), "おわり");
+  EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+  EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
+}
+
+TEST(FlowTest, AnswersThatNameNoArchiveAskAgainAndLogNothing) {
+  Converter c;
+  c.three_archives();
+  const std::vector<std::string> answers = {"abc", "0", "-1", "4", "3.6", "0.4", "0.5", "１", std::string(40, '7'), "  "};
+  for (const std::string& answer : answers) c.console.type_line(answer);
+  EXPECT_EQ(c.run(), Ending::finished);  // the last answer is blank: the end
+  ASSERT_EQ(c.seen.size(), answers.size());
+  for (const Seen& s : c.seen) {
+    EXPECT_EQ(s.done_log, "0\r\n");
+    EXPECT_EQ(s.rows[2], "  0  /  3");
+    EXPECT_EQ(column_text(s.rows[5], 16), "  リネームするファイルの番号を入力してください");  // the old answer is gone
+  }
+  EXPECT_FALSE(c.filed("2405125"));
+  EXPECT_FALSE(c.filed("9612155"));
+}
+
+TEST(FlowTest, HalfGoesToTheEvenListNumberAndTheAnswerIsLoggedAsTyped) {
+  Converter c;
+  c.three_archives();
+  c.console.type_line(" 2.5 ");
+  c.console.press_other_key();
+  c.console.type_line("");
+  EXPECT_EQ(c.run(), Ending::finished);
+  ASSERT_EQ(c.seen.size(), 3u);
+  EXPECT_EQ(c.seen[1].done_log, "0\r\n2.5\r\n");
+  EXPECT_TRUE(c.filed("2412010"));
+  EXPECT_EQ(c.seen[2].rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
+}
+
+TEST(FlowTest, BatchAfterSingleChoicesStopsWhenTheLogCountReachesTheList) {
+  Converter c;
+  c.three_archives();
+  c.console.type_line("3");
+  c.console.press_other_key();
+  c.console.type_line("*");
+  EXPECT_EQ(c.run(), Ending::finished);
+  // The batch took 1 and 2; then three choices were logged for three archives.
+  EXPECT_TRUE(c.filed("2405125"));
+  EXPECT_TRUE(c.filed("2412010"));
+  EXPECT_TRUE(c.filed("9612155"));
+  EXPECT_EQ(c.prompts(), 2);
+}
+
+TEST(FlowTest, ChoosingTheSameArchiveTwiceCountsTwice) {
+  Converter c;
+  c.three_archives();
+  for (int i = 0; i < 3; ++i) {
+    c.console.type_line("1");
+    c.console.press_other_key();
+  }
+  EXPECT_EQ(c.run(), Ending::finished);
+  EXPECT_EQ(c.prompts(), 3);
+  EXPECT_EQ(c.seen.back().done_log, "0\r\n1\r\n1\r\n1\r\n");
+  EXPECT_FALSE(c.filed("2412010"));
+}
+
+TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
+  Converter c;
+  c.three_archives();
+  write_file(c.dir / "tmp", "0\r\n");
+  write_file(c.dir / "ooo.tmp", "1\r\n");
+  // No keys: the converter must not ask. It takes 2 and 3, then position 4 lies past the list while
+  // only two choices are logged.
+  EXPECT_EQ(c.run(), Ending::goodbye);
+  EXPECT_FALSE(c.filed("2405125"));
+  EXPECT_TRUE(c.filed("2412010"));
+  EXPECT_TRUE(c.filed("9612155"));
+  EXPECT_EQ(c.console.row_utf8(1), "さいなら");
+  EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+  EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
+}
+
+TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
+  Converter c;
+  copy_fixture("2502014.lzh", c.dir.path());  // lacks the horse records
+  copy_fixture("9612155.LZH", c.dir.path());
+  c.console.type_line("*");
+  EXPECT_EQ(c.run(), Ending::stopped);
+  EXPECT_EQ(read_file(c.dir / "tmp"), "0\r\n1\r\n");
+  EXPECT_EQ(read_file(c.dir / "ooo.tmp"), "1\r\n");
+  EXPECT_FALSE(fs::exists(c.dir / "R2502014.JRA"));
+  EXPECT_FALSE(c.filed("9612155"));
+  // The next start shows the archive as done and carries on with the batch.
+  Converter again;
+  for (const auto& entry : fs::directory_iterator(c.dir.path()))
+    fs::copy_file(entry.path(), again.dir / entry.path().filename().string());
+  EXPECT_EQ(again.run(), Ending::finished);
+  EXPECT_TRUE(again.filed("9612155"));
+}
+
+TEST(FlowTest, OddDoneLogsNeverStopTheConverter) {
+  struct Case {
+    std::string content;
+    const char* counter;  // row 2 at the first prompt, or nullptr when the pass finishes at once
+    int marked;           // the list number shown as done, 0 for none
+  } cases[] = {
+      {"", "  0  /  3", 0},                                   // no header: made afresh
+      {"0\r\n\x01\xff\xfe\x00x\r\n", "  1  /  3", 0},          // binary bytes
+      {"0\r\n99999999999999999999\r\n1e400\r\n", "  2  /  3", 1},  // too large; 1 (the reading stops at e)
+      {"0\r\n   2\r\n", "  1  /  3", 2},                       // leading blanks are dropped
+      {"0\n3", "  1  /  3", 3},                                // LF only, no last line end
+      {std::string("0\r\n") + std::string(2000, '\n'), nullptr, 0},  // far more lines than archives
+  };
+  for (const Case& k : cases) {
+    Converter c;
+    c.three_archives();
+    write_file(c.dir / "tmp", k.content);
+    c.console.type_line("");
+    EXPECT_EQ(c.run(), Ending::finished);
+    if (!k.counter) {
+      EXPECT_TRUE(c.seen.empty());
+      continue;
+    }
+    ASSERT_EQ(c.seen.size(), 1u);
+    EXPECT_EQ(c.seen[0].rows[2], k.counter);
+    for (int n = 1; n <= 3; ++n) {
+      bool done = c.seen[0].rows[7 + n].find("完了") != std::string::npos;
+      EXPECT_EQ(done, n == k.marked) << n;
+    }
+    EXPECT_FALSE(fs::exists(c.dir / "tmp"));
+  }
+  // A done-log left without a header is made afresh, so the first choice is not lost as a header.
+  Converter c;
+  c.three_archives();
+  write_file(c.dir / "tmp", "");
+  c.console.type_line("1");
+  c.console.press_other_key();
+  c.console.type_line("");
+  c.run();
+  EXPECT_EQ(c.seen[1].done_log, "0\r\n1\r\n");
+}
+
+TEST(FlowTest, OddBatchPositionsEndOrAskAgain) {
+  {
+    Converter c;  // a position past the list ends at once
+    c.three_archives();
+    write_file(c.dir / "ooo.tmp", "1e300\r\n");
+    EXPECT_EQ(c.run(), Ending::goodbye);
+  }
+  {
+    Converter c;  // a position before the list asks again
+    c.three_archives();
+    write_file(c.dir / "ooo.tmp", "-5\r\n");
+    c.console.type_line("");
+    EXPECT_EQ(c.run(), Ending::finished);
+    EXPECT_EQ(c.prompts(), 1);
+  }
+  {
+    Converter c;  // an empty batch-position file counts as position 0
+    c.three_archives();
+    write_file(c.dir / "ooo.tmp", "");
+    EXPECT_EQ(c.run(), Ending::finished);
+    EXPECT_TRUE(c.filed("2405125"));
+  }
+}
+
+TEST(FlowTest, OverSixteenArchivesWarnsAndStillListsByNumber) {
+  Converter c;
+  for (int day = 1; day <= 18; ++day) {
+    char name[16];
+    std::snprintf(name, sizeof name, "2405%02d5.lzh", day);
+    write_file(c.dir / name, "x");
+  }
+  c.console.type_line("");
+  EXPECT_EQ(c.run(), Ending::finished);
+  ASSERT_EQ(c.seen.size(), 1u);
+  EXPECT_EQ(c.seen[0].rows[2], "  0  /  18");
+  EXPECT_EQ(c.seen[0].rows[23], std::string(22, ' ') + "(16) ２４年　５月１６日（東京）");
+  EXPECT_EQ(c.seen[0].rows[24], "競馬詳細データーが多すぎます");
+  EXPECT_EQ(c.seen[0].rows[25], " 2 個 取り除いて下さい");
+}
+
+TEST(FlowTest, StateFileThatCannotBeReadStopsWithItsName) {
+  Converter c;
+  c.three_archives();
+  fs::create_directory(c.dir / "tmp");
+  EXPECT_EQ(c.run(), Ending::stopped);
+  EXPECT_NE(c.console.row_utf8(24).find("tmp を使えません"), std::string::npos) << c.console.row_utf8(24);
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -17,8 +17,6 @@ add_library(pavu_windows
   ka.cpp)
 target_link_libraries(pavu_windows PUBLIC pavu_shell_core pavu_common Qt6::Widgets)
 
-# The program needs the scoring library for its prediction run.
-if(TARGET pavu_scoring AND EXISTS ${PROJECT_SOURCE_DIR}/predictor/scoring/prediction.h)
-  add_executable(pavu102 main.cpp)
-  target_link_libraries(pavu102 PRIVATE pavu_windows pavu_scoring)
-endif()
+# The program binds the windows to the whole prediction run of the scoring library.
+add_executable(pavu102 main.cpp)
+target_link_libraries(pavu102 PRIVATE pavu_windows pavu_scoring)

@@ -17,7 +17,7 @@ namespace pavu::testing {
 // Processes events until the condition holds or the time runs out; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int milliseconds = 3000);
 
-// Deletes the windows that were unloaded and waits for nothing else.
+// Deletes the windows that were unloaded, which Qt otherwise leaves to its event loop.
 void flush_unloaded_windows();
 
 // A visible, enabled control of a visible window, or a test failure.

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "common/sjis.h"
 #include "common/text_file.h"
 
@@ -76,7 +78,8 @@ std::vector<std::string> fixture_horse_records() {
 }
 
 ScratchDay::ScratchDay(std::string_view test_name) {
-  std::string name = "pavu_windows_" + std::string(test_name);
+  // The process number keeps apart the same test run at once from two build folders.
+  std::string name = "pavu_windows_" + std::to_string(::getpid()) + "_" + std::string(test_name);
   for (char& c : name)
     if (c == '/') c = '_';
   root_ = std::filesystem::temp_directory_path() / name;

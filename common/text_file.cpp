@@ -25,7 +25,10 @@ std::vector<std::string> read_lines(std::string_view sjis_path) {
     std::string failure = errno == ENOENT || errno == 0 ? std::string(kFileNotFound) : std::strerror(errno);
     throw FileError(std::string(sjis_path), failure);
   }
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in large blocks: a day's horse-record file is a few hundred kilobytes, read for every run.
+  std::string content;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw FileError(std::string(sjis_path), std::strerror(errno));
   std::vector<std::string> lines;
   std::size_t start = 0;

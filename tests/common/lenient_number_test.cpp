@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
 #include "common/rounding.h"
 
 namespace pavu {
@@ -16,6 +21,37 @@ TEST(LenientNumber, ReadsTheLeadingDecimalNumber) {
       {"\x82\x50", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LenientNumber, ValuesAreTheCorrectlyRoundedDoublesOfTheirDigits) {
+  // Exact comparisons: a field's value must be the double strtod gives, down to the last bit.
+  struct Case { const char* text; double value; };
+  const Case cases[] = {
+      {"0.1", 0.1},
+      {"123.456", 123.456},
+      {"-70.89", -70.89},
+      {"9007199254740991", 9007199254740991.0},  // 2^53 - 1, the longest whole number held exactly
+      {"9007199254740993", 9007199254740992.0},  // one more digit's worth: rounds to even
+      {"12345678901234567890", 12345678901234567890.0},
+      {".0000000000000000000001", 1e-22},
+      {"1.00000000000000000000000001", 1.0},
+      {"0000000000000000000042", 42.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_number(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::signbit(read_number("-0"))) << "-0 keeps its sign, as strtod gives it";
+
+  std::mt19937 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    int digits = static_cast<int>(random() % 19) + 1;
+    int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2)) - 1;  // -1: no point
+    if (random() % 4 == 0) text += '-';
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    ASSERT_EQ(read_number(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(LenientNumber, NeverGivesInfinity) {

@@ -33,6 +33,18 @@ TEST_F(TextFileTest, SplitsLinesAtCrLf) {
   EXPECT_EQ(read_lines(path("c")), (std::vector<std::string>{std::string("x\0y", 3)}));
 }
 
+TEST_F(TextFileTest, ReadsFilesLongerThanOneReadBlock) {
+  // Lines of 137 bytes put line ends, CR and LF apart too, across every 64 KB block boundary.
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    expected.push_back(std::string(135, static_cast<char>('a' + i % 26)));
+    text += expected.back() + "\r\n";
+  }
+  write_text_file(path("long"), text);
+  EXPECT_EQ(read_lines(path("long")), expected);
+}
+
 TEST_F(TextFileTest, AppendsAndRecreates) {
   append_text_file(path("r"), "1\r\n");
   append_text_file(path("r"), "2\r\n");

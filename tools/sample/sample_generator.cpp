@@ -1,6 +1,7 @@
 #include "tools/sample/sample_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -130,17 +131,23 @@ int track_code(Surface surface, int course_number, Random& random) {
   return (is_left_handed(course_number) ? 10 : 17) + inner_or_outer;
 }
 
-// Distances in hundreds of metres that the standard times list for a course and surface.
-std::vector<int> listed_distances(Surface surface, int course_number) {
-  std::vector<int> out;
-  for (int distance = 8; distance <= 40; ++distance)
-    if (standard_time(surface, course_number, static_cast<float>(distance))) out.push_back(distance);
-  return out;
+// Distances in hundreds of metres that the standard times list for a course and surface, found once.
+const std::vector<int>& listed_distances(Surface surface, int course_number) {
+  static const auto table = [] {
+    std::array<std::array<std::vector<int>, 11>, 2> distances;
+    for (Surface s : {Surface::turf, Surface::dirt})
+      for (int course = 1; course <= 10; ++course)
+        for (int distance = 8; distance <= 40; ++distance)
+          if (standard_time(s, course, static_cast<float>(distance)))
+            distances[s == Surface::turf ? 0 : 1][static_cast<std::size_t>(course)].push_back(distance);
+    return distances;
+  }();
+  return table[surface == Surface::turf ? 0 : 1][static_cast<std::size_t>(course_number)];
 }
 
 // A distance near `around` (hundreds of metres) that the course lists, or any it lists.
 int distance_near(Surface surface, int course_number, int around, Random& random) {
-  std::vector<int> listed = listed_distances(surface, course_number);
+  const std::vector<int>& listed = listed_distances(surface, course_number);
   std::vector<int> near;
   for (int d : listed)
     if (std::abs(d - around) <= 4) near.push_back(d);
@@ -151,7 +158,7 @@ int distance_near(Surface surface, int course_number, int around, Random& random
 // nearest listed one scaled to it.
 double standard_seconds(Surface surface, int course_number, int distance) {
   if (auto listed = standard_time(surface, course_number, static_cast<float>(distance))) return *listed;
-  std::vector<int> listed = listed_distances(surface, course_number);
+  const std::vector<int>& listed = listed_distances(surface, course_number);
   int nearest = listed.front();
   for (int d : listed)
     if (std::abs(d - distance) < std::abs(nearest - distance)) nearest = d;

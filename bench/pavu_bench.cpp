@@ -1,0 +1,194 @@
+// pavu-bench: how fast the predictor gets through typical meeting days (12 races of 16 runners) and
+// what it costs beyond merely reading their files. Generates the days once into a temporary folder,
+// predicts each of them once per repetition, and prints CPU per day, the ratio to reading and the peak
+// memory of the process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/meeting_code.h"
+#include "common/text_file.h"
+#include "predictor/race/prediction_run.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/prediction.h"
+#include "tools/sample/sample_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Meeting days generated and predicted per repetition; --days=N changes it (fewer for profiling).
+int g_days = 1000;
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// User and system CPU seconds of the process so far: the system part is the file work of the kernel.
+std::pair<double, double> cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return {seconds_of(usage.ru_utime), seconds_of(usage.ru_stime)};
+}
+
+long peak_memory_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct BenchDays {
+  fs::path folder;
+  std::string data, out;                 // path prefixes
+  std::vector<std::string> codes, day_texts;
+  std::uintmax_t day_bytes = 0;          // size of one day's two files
+};
+
+BenchDays& bench_days() {
+  static BenchDays days;
+  return days;
+}
+
+void generate_days() {
+  BenchDays& days = bench_days();
+  days.folder = fs::temp_directory_path() / ("pavu-bench-" + std::to_string(::getpid()));
+  fs::remove_all(days.folder);
+  days.data = (days.folder / "data").string() + "/";
+  days.out = (days.folder / "out").string() + "/";
+  fs::create_directories(days.folder / "out");
+  pavu::sample::SampleOptions options;
+  options.days = g_days;
+  options.seed = 1996;
+  options.runners = 16;
+  options.reject_share = 0;
+  auto start = std::chrono::steady_clock::now();
+  days.codes = pavu::sample::write_meeting_days(options, days.data);
+  for (const std::string& code : days.codes) days.day_texts.push_back(pavu::meeting_day_text(code));
+  days.day_bytes = fs::file_size(days.data + "R" + days.codes[0] + ".JRA") + fs::file_size(days.data + "H" + days.codes[0] + ".JRA");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("generated %d meeting days of 12 races × 16 runners (%.0f KB each) in %.1f s\n", g_days,
+              static_cast<double>(days.day_bytes) / 1024.0, seconds);
+}
+
+// The whole run of one day, as the windows perform it; the days are taken in turn.
+void BM_PredictMeetingDay(benchmark::State& state) {
+  BenchDays& days = bench_days();
+  std::size_t next = 0;
+  auto [user_before, system_before] = cpu_seconds();
+  for (auto _ : state) {
+    pavu::MemoryRunEnvironment env(days.data, days.out, days.day_texts[next++ % days.day_texts.size()]);
+    pavu::run_prediction(env, 1u);
+    benchmark::DoNotOptimize(env.report_text().data());
+  }
+  auto [user_after, system_after] = cpu_seconds();
+  double iterations = static_cast<double>(state.iterations());
+  state.counters["days/s"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
+  state.counters["user_ms"] = (user_after - user_before) * 1e3 / iterations;
+  state.counters["system_ms"] = (system_after - system_before) * 1e3 / iterations;
+  state.counters["peak_kB"] = static_cast<double>(peak_memory_kb());
+}
+
+// The run frame alone: race cards, selection, runner loading and time scores, without scoring or output.
+class NoScoring : public pavu::RacePrediction {
+ public:
+  void start_run(const pavu::RunContext&) override {}
+  void predict_race(const pavu::RunContext&, pavu::LoadedRace& race) override { benchmark::DoNotOptimize(race.runners.data()); }
+};
+
+void BM_RunFrameOnly(benchmark::State& state) {
+  BenchDays& days = bench_days();
+  std::size_t next = 0;
+  NoScoring no_scoring;
+  for (auto _ : state) {
+    pavu::MemoryRunEnvironment env(days.data, days.out, days.day_texts[next++ % days.day_texts.size()]);
+    pavu::perform_prediction_run(env, no_scoring);
+  }
+  state.counters["days/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Merely reading the day's two files into lines.
+void BM_ReadMeetingDay(benchmark::State& state) {
+  BenchDays& days = bench_days();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::string& code = days.codes[next++ % days.codes.size()];
+    auto cards = pavu::read_lines(days.data + "R" + code + ".JRA");
+    auto horses = pavu::read_lines(days.data + "H" + code + ".JRA");
+    benchmark::DoNotOptimize(cards.data());
+    benchmark::DoNotOptimize(horses.data());
+  }
+  state.counters["days/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+
+// Keeps the fastest CPU time per iteration of every benchmark for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      double per_day = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      std::string name = run.run_name.function_name;
+      if (!best_.contains(name) || per_day < best_[name]) best_[name] = per_day;
+    }
+  }
+  double best(const std::string& name) const {
+    auto it = best_.find(name);
+    return it == best_.end() ? 0.0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--days=")) g_days = std::max(1, std::atoi(argv[i] + 7));
+    else args.push_back(argv[i]);
+  }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  long start_kb = peak_memory_kb();
+  generate_days();
+  long generated_kb = peak_memory_kb();
+
+  // Every day is predicted once per repetition.
+  for (auto [name, function] : {std::pair{"BM_ReadMeetingDay", &BM_ReadMeetingDay},
+                                std::pair{"BM_RunFrameOnly", &BM_RunFrameOnly},
+                                std::pair{"BM_PredictMeetingDay", &BM_PredictMeetingDay}})
+    benchmark::RegisterBenchmark(name, function)->Iterations(g_days)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  double predict = reporter.best("BM_PredictMeetingDay"), frame = reporter.best("BM_RunFrameOnly"),
+         read = reporter.best("BM_ReadMeetingDay");
+  std::printf("\nper typical meeting day (best of the repetitions, CPU):\n");
+  if (read > 0) std::printf("  reading the two files   %8.3f ms\n", read * 1e3);
+  if (frame > 0) std::printf("  run frame, no scoring    %8.3f ms\n", frame * 1e3);
+  if (predict > 0) std::printf("  whole prediction run     %8.3f ms  (%.0f days/s)\n", predict * 1e3, 1.0 / predict);
+  if (predict > 0 && read > 0) std::printf("  prediction ÷ reading     %8.2f\n", predict / read);
+  std::printf("peak memory: %ld kB at start, %ld kB after generating, %ld kB after the runs; one day's files %.0f kB\n",
+              start_kb, generated_kb, peak_memory_kb(), static_cast<double>(bench_days().day_bytes) / 1024.0);
+
+  std::error_code ignored;
+  fs::remove_all(bench_days().folder, ignored);
+  benchmark::Shutdown();
+  return 0;
+}

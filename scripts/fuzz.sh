@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]
 #
-# TARGET is fuzz_race_run, fuzz_config or fuzz_meeting_text. SECONDS (default 60) bounds the run. Extra
+# TARGET is fuzz_race_run, fuzz_config, fuzz_meeting_text or fuzz_unpack. SECONDS (default 60) bounds the run. Extra
 # options go to libFuzzer as they are, e.g. -fork=2 for two processes, or -runs=N to stop after N inputs.
 # New inputs are kept in build-fuzz/fuzz-corpus/TARGET; a finding stops the run with a non-zero status and
 # leaves its input in build-fuzz/fuzz-findings/TARGET/. Copy such an input to
@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(fuzz_race_run fuzz_config fuzz_meeting_text)
+targets=(fuzz_race_run fuzz_config fuzz_meeting_text fuzz_unpack)
 usage() {
   echo "usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]  (TARGET: ${targets[*]})" >&2
   exit 2
@@ -37,13 +37,17 @@ findings=$build/fuzz-findings/$target
 mkdir -p "$work_corpus" "$findings" tests/fuzz/regressions/"$target"
 
 # The targets write their files here; a crashed process cannot remove its own folder.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/pavu_fuzz_scratch.XXXXXX")
+# In memory where possible: the converter syncs every file it unpacks.
+scratch_base=/dev/shm
+[ -d "$scratch_base" ] && [ -w "$scratch_base" ] || scratch_base=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$scratch_base/pavu_fuzz_scratch.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export PAVU_FUZZ_SCRATCH=$scratch
 
 options=(-max_total_time="$seconds" -artifact_prefix="$findings/" -print_final_stats=1)
 case $target in
   fuzz_race_run) options+=(-max_len=24000 -timeout=10) ;;
+  fuzz_unpack) options+=(-max_len=4096 -timeout=10) ;;
   *) options+=(-max_len=512 -timeout=5) ;;
 esac
 [ -f tests/fuzz/"$target".dict ] && options+=(-dict=tests/fuzz/"$target".dict)

@@ -13,3 +13,5 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-sanitize -DPAVU_WERROR=ON -DPAVU_SANITIZE=ON -DPAVU_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
+
+scripts/fuzz-smoke.sh

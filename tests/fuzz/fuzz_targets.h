@@ -23,6 +23,11 @@ int fuzz_config(const std::uint8_t* data, std::size_t size);
 // and the lenient number reading.
 int fuzz_meeting_text(const std::uint8_t* data, std::size_t size);
 
+// The converter's unpacking and filing of the bytes as a race-data archive: nothing may appear outside
+// its working directory, nothing half-written under a filed name, and an old filed pair stays unless a
+// complete new one replaces it.
+int fuzz_unpack(const std::uint8_t* data, std::size_t size);
+
 inline constexpr std::string_view kHorseRecordSeparator = "\n#HORSE-RECORDS#\n";
 
 struct Target {
@@ -30,10 +35,11 @@ struct Target {
   int (*run)(const std::uint8_t* data, std::size_t size);
 };
 
-inline constexpr std::array<Target, 3> kTargets = {{
+inline constexpr std::array<Target, 4> kTargets = {{
     {"fuzz_race_run", fuzz_race_run},
     {"fuzz_config", fuzz_config},
     {"fuzz_meeting_text", fuzz_meeting_text},
+    {"fuzz_unpack", fuzz_unpack},
 }};
 
 }  // namespace pavu::fuzz

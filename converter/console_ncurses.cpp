@@ -9,6 +9,7 @@
 #include <curses.h>
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -199,6 +200,15 @@ class NcursesConsole final : public ScreenConsole {
 
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
+std::string too_small(int columns, int rows) {
+  char message[256];
+  std::snprintf(message, sizeof message,
+                "kalvo14: 端末が小さすぎます（いまは %d 桁 × %d 行）。\n"
+                "%d 桁 × %d 行以上にしてから起動してください。",
+                columns, rows, kColumns, kRows);
+  return message;
+}
+
 }  // namespace
 
 TerminalConsole open_terminal_console() {
@@ -206,17 +216,17 @@ TerminalConsole open_terminal_console() {
   if (!locale_is_utf8() && (!std::setlocale(LC_ALL, "C.UTF-8") || !locale_is_utf8()))
     return {nullptr, "kalvo14: UTF-8 のロケール (C.UTF-8) が見つかりません。"};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return {nullptr, "kalvo14: 端末の中で起動してください。"};
+  // Asked before the screen is taken over, so that the message stays readable in the terminal.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      (size.ws_col < kColumns || size.ws_row < kRows))
+    return {nullptr, too_small(size.ws_col, size.ws_row)};
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) return {nullptr, "kalvo14: この端末 (TERM) は使えません。"};
-  int rows = LINES, columns = COLS;
-  if (rows < kRows || columns < kColumns) {
+  if (LINES < kRows || COLS < kColumns) {
+    std::string message = too_small(COLS, LINES);
     endwin();
     delscreen(screen);
-    char message[200];
-    std::snprintf(message, sizeof message,
-                  "kalvo14: 端末が小さすぎます。%d 桁 × %d 行以上の大きさにしてから起動してください"
-                  "（いまは %d 桁 × %d 行）。",
-                  kColumns, kRows, columns, rows);
     return {nullptr, message};
   }
   cbreak();

@@ -4,6 +4,7 @@
 // widened or shifted column).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,37 +140,89 @@ std::string file_content(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class HostileData : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileData, RunKeepsEveryLayout) {
-  const HostileCase& c = GetParam();
-  fs::path dir = fs::temp_directory_path() / (std::string("pavu_hostile_") + c.name);
+// Writes a day of two races (race 1 sound, race 2 of `runners` runners edited by `edit`: the meeting facts
+// come from race 1, the hostile fields from race 2), runs the prediction and returns what it wrote.
+RunOutput run_day(const std::string& name, int runners, const std::function<void(int, Line&)>& edit) {
+  fs::path dir = fs::temp_directory_path() / ("pavu_hostile_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string folder = dir.string() + "/";
-
-  // Race 1 sound, race 2 hostile: the meeting facts come from race 1, the hostile fields from race 2.
-  std::string cards = race_card_line(8) + "\r\n" + race_card_line(c.runners) + "\r\n";
+  std::string cards = race_card_line(8) + "\r\n" + race_card_line(runners) + "\r\n";
   std::string horses;
   for (int i = 1; i <= 8; ++i) horses += runner_line(i).str() + "\r\n";
-  for (int i = 1; i <= c.runners; ++i) {
+  for (int i = 1; i <= runners; ++i) {
     Line line = runner_line(i);
-    c.edit(i, line);
+    edit(i, line);
     horses += line.str() + "\r\n";
   }
   write_text_file(folder + "R9612155.JRA", cards);
   write_text_file(folder + "H9612155.JRA", horses);
-
   MemoryRunEnvironment env(folder, folder, sjis("東京96年12月15日"));
-  ASSERT_NO_THROW(run_prediction(env, 7u));
+  run_prediction(env, 7u);
   RunOutput output{file_content(dir / "K9612155.003"), env.betting_text(), file_content(dir / "S9612155.SHO"),
                    env.report_text()};
+  fs::remove_all(dir);
+  return output;
+}
+
+class HostileData : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileData, RunKeepsEveryLayout) {
+  const HostileCase& c = GetParam();
+  RunOutput output;
+  ASSERT_NO_THROW(output = run_day(c.name, c.runners, c.edit));
   // Both races predicted: the header and two betting lines.
   EXPECT_EQ(std::count(output.betting_file.begin(), output.betting_file.end(), '\n'), 5) << output.betting_file;
   std::vector<std::string> problems = layout_problems(output);
   for (const std::string& problem : problems) ADD_FAILURE() << sjis_to_utf8(problem);
   if (!problems.empty()) ADD_FAILURE() << sjis_to_utf8(output.report_file);
-  fs::remove_all(dir);
+}
+
+// The check itself: a sound run passes, and each kind of broken line is caught.
+TEST(LayoutCheck, CatchesBrokenLines) {
+  const RunOutput sound = run_day("LayoutCheck", 8, [](int, Line&) {});
+  ASSERT_TRUE(layout_problems(sound).empty());
+
+  auto replace_first = [](std::string text, std::string_view from, std::string_view to) {
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  // A rating value of race 2's first runner in the file, and the same line's place rate.
+  const std::size_t block2 = sound.report_file.find(sjis("［東京  2Ｒ"));
+  ASSERT_NE(block2, std::string::npos);
+  const std::size_t rating = sound.report_file.find("\r\n01.", block2) + 2;
+  const std::size_t place = sound.report_file.find("\r\n 01.", block2) + 2;
+
+  struct Broken {
+    const char* what;
+    std::function<void(RunOutput&)> apply;
+  };
+  const std::vector<Broken> cases = {
+      {"nan instead of a rating", [&](RunOutput& o) { o.report_file.replace(rating + 23, 4, "nan "); }},
+      {"inf instead of a rating", [&](RunOutput& o) { o.report_file.replace(rating + 23, 4, " inf"); }},
+      {"a widened rating line", [&](RunOutput& o) { o.report_file.insert(rating + 23, "1"); }},
+      {"a percentage above 100", [&](RunOutput& o) { o.report_file.replace(place + 27, 3, "101"); }},
+      {"a place-rate line cut short", [&](RunOutput& o) { o.report_file.erase(place + 20, 1); }},
+      {"file and text disagree", [&](RunOutput& o) { o.report_text = replace_first(o.report_text, "HORSE 3", "HORSE 9"); }},
+      {"a rule of the wrong length", [&](RunOutput& o) { o.report_file.erase(0, 1); }},
+      {"a missing line end", [&](RunOutput& o) { o.betting_file.pop_back(); }},
+      {"a betting line widened", [&](RunOutput& o) {
+         o.betting_file = replace_first(o.betting_file, "01R  ", "01R   ");
+         o.betting_text = replace_first(o.betting_text, "01R  ", "01R   ");
+       }},
+      {"a betting line missing", [&](RunOutput& o) {
+         std::size_t last = o.betting_file.rfind("02R");
+         o.betting_file.erase(last);
+         o.betting_text.erase(o.betting_text.rfind("02R"));
+       }},
+  };
+  for (const Broken& b : cases) {
+    RunOutput broken = sound;
+    b.apply(broken);
+    EXPECT_FALSE(layout_problems(broken).empty()) << b.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileData, ::testing::ValuesIn(hostile_cases()),

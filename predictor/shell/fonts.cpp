@@ -6,7 +6,7 @@ namespace pavu {
 
 namespace {
 
-constexpr FontSpec kDefaultFont{"ＭＳ ゴシック", 9};
+constexpr FontChoice kDefaultFont{"ＭＳ ゴシック", 9};
 
 }  // namespace
 
@@ -20,8 +20,8 @@ void install_font_substitutions() {
   QFont::insertSubstitution(QStringLiteral("System"), gothic);
 }
 
-QFont form_font(const FontSpec& spec) {
-  const FontSpec& chosen = spec.is_default() ? kDefaultFont : spec;
+QFont form_font(const FontChoice& layout) {
+  const FontChoice& chosen = layout.is_default() ? kDefaultFont : layout;
   QFont font(QString::fromUtf8(chosen.face.data(), static_cast<qsizetype>(chosen.face.size())));
   font.setPointSizeF(chosen.points);
   font.setStyleHint(QFont::TypeWriter);

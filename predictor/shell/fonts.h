@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "predictor/shell/form_spec.h"
+#include "predictor/shell/form_layout.h"
 
 namespace pavu {
 
@@ -15,6 +15,6 @@ void install_font_substitutions();
 // The font a control or window of the forms uses. A control without a font of its own gets the
 // program's default font: ＭＳ ゴシック 9 pt, fixed-pitch, so that the report's tables line up in the
 // result windows as they do in the report file.
-QFont form_font(const FontSpec& spec);
+QFont form_font(const FontChoice& layout);
 
 }  // namespace pavu

@@ -22,13 +22,13 @@ QString text_of(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QWidget* make_widget(const ControlSpec& spec, QWidget* parent) {
-  const QString text = text_of(spec.text);
-  switch (spec.kind) {
+QWidget* make_widget(const ControlLayout& layout, QWidget* parent) {
+  const QString text = text_of(layout.text);
+  switch (layout.kind) {
     case ControlKind::label: {
       auto* label = new QLabel(text, parent);
       label->setWordWrap(true);
-      label->setAlignment(spec.alignment == Alignment::centred ? Qt::AlignHCenter | Qt::AlignTop
+      label->setAlignment(layout.alignment == Alignment::centred ? Qt::AlignHCenter | Qt::AlignTop
                                                                : Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
@@ -45,7 +45,7 @@ QWidget* make_widget(const ControlSpec& spec, QWidget* parent) {
       auto* box = new QPlainTextEdit(text, parent);
       box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
       box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      box->setVerticalScrollBarPolicy(spec.scroll_bars == ScrollBars::vertical ? Qt::ScrollBarAlwaysOn
+      box->setVerticalScrollBarPolicy(layout.scroll_bars == ScrollBars::vertical ? Qt::ScrollBarAlwaysOn
                                                                                : Qt::ScrollBarAlwaysOff);
       return box;
     }
@@ -55,29 +55,29 @@ QWidget* make_widget(const ControlSpec& spec, QWidget* parent) {
 
 }  // namespace
 
-Form::Form(const WindowSpec& spec, std::function<void()> frame_closed)
-    : QWidget(nullptr), spec_(spec), frame_closed_(std::move(frame_closed)) {
-  setObjectName(text_of(spec.name));
-  setWindowTitle(text_of(spec.caption));
-  setFont(form_font(spec.font));
+Form::Form(const WindowLayout& layout, std::function<void()> frame_closed)
+    : QWidget(nullptr), layout_(layout), frame_closed_(std::move(frame_closed)) {
+  setObjectName(text_of(layout.name));
+  setWindowTitle(text_of(layout.caption));
+  setFont(form_font(layout.font));
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, colour(spec.background));
+  palette.setColor(QPalette::Window, colour(layout.background));
   setPalette(palette);
   setAutoFillBackground(true);
 
-  outer_size_ = QSize(pixels(spec.width), pixels(spec.height));
+  outer_size_ = QSize(pixels(layout.width), pixels(layout.height));
   // The forms' heights leave no room for a title bar above the lowest buttons of several windows; such
   // a window grows by what its frame would cut off rather than hide half a button.
   constexpr int kStripBelow = 60;
   int bottom = 0;
-  for (const ControlSpec& control : controls_of(spec.name)) bottom = std::max(bottom, control.top + control.height);
+  for (const ControlLayout& control : controls_of(layout.name)) bottom = std::max(bottom, control.top + control.height);
   least_client_height_ = pixels(bottom + kStripBelow);
-  move(pixels(spec.left), pixels(spec.top));
+  move(pixels(layout.left), pixels(layout.top));
   fit_to_frame();
 
   // Controls are built in table order; the focus then follows the tab numbers, labels left out.
   std::map<int, QWidget*> focus_order;
-  for (const ControlSpec& control : controls_of(spec.name)) {
+  for (const ControlLayout& control : controls_of(layout.name)) {
     build_control(control);
     if (control.kind != ControlKind::label) focus_order[control.tab] = this->control(control.name, control.element);
   }
@@ -87,33 +87,33 @@ Form::Form(const WindowSpec& spec, std::function<void()> frame_closed)
     previous = widget;
   }
 
-  if (spec.state == WindowState::hidden_and_disabled) setEnabled(false);
+  if (layout.state == WindowState::hidden_and_disabled) setEnabled(false);
 }
 
-void Form::build_control(const ControlSpec& spec) {
-  QWidget* widget = make_widget(spec, this);
-  widget->setObjectName(QString::fromStdString(control_object_name(spec.name, spec.element)));
-  widget->setGeometry(pixels(spec.left), pixels(spec.top), pixels(spec.width), pixels(spec.height));
-  widget->setFont(form_font(spec.font));
+void Form::build_control(const ControlLayout& layout) {
+  QWidget* widget = make_widget(layout, this);
+  widget->setObjectName(QString::fromStdString(control_object_name(layout.name, layout.element)));
+  widget->setGeometry(pixels(layout.left), pixels(layout.top), pixels(layout.width), pixels(layout.height));
+  widget->setFont(form_font(layout.font));
   QPalette palette = widget->palette();
-  if (spec.text_colour) {
-    palette.setColor(QPalette::WindowText, colour(*spec.text_colour));
-    palette.setColor(QPalette::Text, colour(*spec.text_colour));
+  if (layout.text_colour) {
+    palette.setColor(QPalette::WindowText, colour(*layout.text_colour));
+    palette.setColor(QPalette::Text, colour(*layout.text_colour));
   }
-  if (spec.background) {
+  if (layout.background) {
     // A label paints its window colour, a button its button colour.
-    palette.setColor(spec.kind == ControlKind::command_button ? QPalette::Button : QPalette::Window,
-                     colour(*spec.background));
+    palette.setColor(layout.kind == ControlKind::command_button ? QPalette::Button : QPalette::Window,
+                     colour(*layout.background));
     widget->setAutoFillBackground(true);
   }
-  if (spec.kind == ControlKind::label) {
+  if (layout.kind == ControlKind::label) {
     // A label keeps its colour in a disabled window (the prediction window); only its own state would
     // grey it, and labels are never disabled.
     palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
     widget->setFocusPolicy(Qt::NoFocus);
   }
   widget->setPalette(palette);
-  if (!spec.visible) widget->hide();
+  if (!layout.visible) widget->hide();
 }
 
 QWidget* Form::control(std::string_view name, int element) const {
@@ -140,7 +140,7 @@ void Form::fit_to_frame() {
   fitted_frame_ = frame;
   QSize client = outer_size_ - frame;
   client.setHeight(std::max(client.height(), least_client_height_));
-  if (spec_.border == Border::fixed_single)
+  if (layout_.border == Border::fixed_single)
     setFixedSize(client);
   else
     resize(client);

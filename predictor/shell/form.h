@@ -8,16 +8,16 @@
 #include <functional>
 #include <string_view>
 
-#include "predictor/shell/form_spec.h"
+#include "predictor/shell/form_layout.h"
 
 namespace pavu {
 
 class Form : public QWidget {
  public:
   // frame_closed runs when the user closes the window through its frame or system menu.
-  Form(const WindowSpec& spec, std::function<void()> frame_closed);
+  Form(const WindowLayout& layout, std::function<void()> frame_closed);
 
-  const WindowSpec& spec() const { return spec_; }
+  const WindowLayout& window_layout() const { return layout_; }
 
   // The control of this window with that name (and element number, for a control array); nullptr when
   // there is none.
@@ -37,11 +37,11 @@ class Form : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void build_control(const ControlSpec& spec);
+  void build_control(const ControlLayout& layout);
   void fit_to_frame();
   int pixels(int twips) const;
 
-  const WindowSpec& spec_;
+  const WindowLayout& layout_;
   std::function<void()> frame_closed_;
   QSize outer_size_;
   int least_client_height_ = 0;

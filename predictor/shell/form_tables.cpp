@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "predictor/scoring/product_banner.h"
-#include "predictor/shell/form_spec.h"
+#include "predictor/shell/form_layout.h"
 
 namespace pavu {
 
@@ -15,20 +15,20 @@ constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kOrange{255, 128, 0};
 constexpr Rgb kLightPeach{255, 224, 192};
 
-constexpr FontSpec kGothic18{"ＭＳ ゴシック", 18};
-constexpr FontSpec kGothic13{"ＭＳ ゴシック", 13.5};
-constexpr FontSpec kMincho18{"ＭＳ 明朝", 18};
-constexpr FontSpec kMincho13{"ＭＳ 明朝", 13.5};
-constexpr FontSpec kMincho8{"ＭＳ 明朝", 8.25};
-constexpr FontSpec kSystem13{"System", 13.5};
-constexpr FontSpec kDefault{};
+constexpr FontChoice kGothic18{"ＭＳ ゴシック", 18};
+constexpr FontChoice kGothic13{"ＭＳ ゴシック", 13.5};
+constexpr FontChoice kMincho18{"ＭＳ 明朝", 18};
+constexpr FontChoice kMincho13{"ＭＳ 明朝", 13.5};
+constexpr FontChoice kMincho8{"ＭＳ 明朝", 8.25};
+constexpr FontChoice kSystem13{"System", 13.5};
+constexpr FontChoice kDefault{};
 
 using enum ControlKind;
 constexpr auto kCentred = Alignment::centred;
 constexpr auto kLeft = Alignment::left;
 constexpr std::optional<Rgb> kNone;
 
-constexpr WindowSpec kWindows[] = {
+constexpr WindowLayout kWindows[] = {
     // name      caption                     left  top   width height background font      border                 state
     {"OP",     "ＰＡＶＵ for WIN ver1.02",  1125, 1245, 7335, 3510, kLightGrey, kDefault,  Border::fixed_single, WindowState::normal},
     {"YS",     "ＰＡＶＵ for WIN ver1.02",  1440,  510, 6105, 4965, kLightGrey, kDefault,  Border::fixed_single, WindowState::normal},
@@ -48,7 +48,7 @@ constexpr auto kBannerBytes = [] {
 }();
 constexpr std::string_view kBanner(kBannerBytes.data(), kBannerBytes.size());
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     // window  name        elem kind                 text                 left  top   width height font       text colour background   alignment tab visible scroll bars
     {"OP",     "Label1",     -1, label,               kBanner,              480, 1080, 6615,  735, kGothic18, kRed,  kLightGrey,  kCentred, 0},
     {"OP",     "C1",         -1, command_button,      "予想",              1680, 2400, 1695,  615, kMincho18, kNone, kNone,       kLeft,    1},
@@ -82,21 +82,21 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const WindowSpec> window_specs() { return kWindows; }
+std::span<const WindowLayout> window_layouts() { return kWindows; }
 
-std::span<const ControlSpec> control_specs() { return kControls; }
+std::span<const ControlLayout> control_layouts() { return kControls; }
 
-const WindowSpec* find_window_spec(std::string_view window) {
-  for (const WindowSpec& spec : kWindows)
-    if (spec.name == window) return &spec;
+const WindowLayout* find_window_layout(std::string_view window) {
+  for (const WindowLayout& layout : kWindows)
+    if (layout.name == window) return &layout;
   return nullptr;
 }
 
-std::span<const ControlSpec> controls_of(std::string_view window) {
-  const ControlSpec* first = std::find_if(std::begin(kControls), std::end(kControls),
-                                          [&](const ControlSpec& c) { return c.window == window; });
-  const ControlSpec* last = std::find_if(first, std::end(kControls),
-                                         [&](const ControlSpec& c) { return c.window != window; });
+std::span<const ControlLayout> controls_of(std::string_view window) {
+  const ControlLayout* first = std::find_if(std::begin(kControls), std::end(kControls),
+                                          [&](const ControlLayout& c) { return c.window == window; });
+  const ControlLayout* last = std::find_if(first, std::end(kControls),
+                                         [&](const ControlLayout& c) { return c.window != window; });
   return {first, last};
 }
 

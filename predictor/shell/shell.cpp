@@ -32,7 +32,7 @@ std::size_t index_of(Window window) { return static_cast<std::size_t>(window); }
 
 }  // namespace
 
-std::string_view window_name(Window window) { return window_specs()[index_of(window)].name; }
+std::string_view window_name(Window window) { return window_layouts()[index_of(window)].name; }
 
 Shell::Shell(ShellServices services) : services_(std::move(services)) {}
 
@@ -48,8 +48,8 @@ Shell::~Shell() {
 void Shell::start() { show(Window::OP); }
 
 Form& Shell::load(Window window) {
-  const WindowSpec& spec = window_specs()[index_of(window)];
-  auto* form = new Form(spec, [this] { handle([this] { end_program(); }); });
+  const WindowLayout& layout = window_layouts()[index_of(window)];
+  auto* form = new Form(layout, [this] { handle([this] { end_program(); }); });
   // The window counts as loaded from here on, so that its load handler can use it like any other.
   forms_[index_of(window)] = form;
   const WindowBehaviour& behaviour = kBehaviours[index_of(window)];

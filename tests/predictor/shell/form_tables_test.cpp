@@ -12,14 +12,14 @@
 #include <tuple>
 
 #include "predictor/shell/form.h"
-#include "predictor/shell/form_spec.h"
+#include "predictor/shell/form_layout.h"
 #include "qt_test_support.h"
 
 namespace pavu {
 namespace {
 
 std::string caption_of(std::string_view window, std::string_view control, int element = -1) {
-  for (const ControlSpec& c : controls_of(window))
+  for (const ControlLayout& c : controls_of(window))
     if (c.name == control && c.element == element) return std::string(c.text);
   ADD_FAILURE() << window << "." << control << " is not in the tables";
   return {};
@@ -27,13 +27,13 @@ std::string caption_of(std::string_view window, std::string_view control, int el
 
 TEST(FormTables, NamesAreUniqueAndEveryControlBelongsToAWindow) {
   std::set<std::string_view> windows;
-  for (const WindowSpec& w : window_specs()) EXPECT_TRUE(windows.insert(w.name).second) << w.name;
+  for (const WindowLayout& w : window_layouts()) EXPECT_TRUE(windows.insert(w.name).second) << w.name;
   EXPECT_EQ(windows, (std::set<std::string_view>{"OP", "YS", "KAISAI", "YOSOU", "SHO", "KA"}));
 
   std::set<std::string> object_names;
   std::size_t grouped = 0;
-  for (const WindowSpec& w : window_specs()) {
-    for (const ControlSpec& c : controls_of(w.name)) {
+  for (const WindowLayout& w : window_layouts()) {
+    for (const ControlLayout& c : controls_of(w.name)) {
       EXPECT_EQ(c.window, w.name);
       EXPECT_TRUE(object_names.insert(std::string(w.name) + "." + control_object_name(c.name, c.element)).second)
           << w.name << "." << c.name << " element " << c.element;
@@ -41,14 +41,14 @@ TEST(FormTables, NamesAreUniqueAndEveryControlBelongsToAWindow) {
     }
   }
   // Every row of the control table is found through its window: the rows are grouped by window.
-  EXPECT_EQ(grouped, control_specs().size());
+  EXPECT_EQ(grouped, control_layouts().size());
   EXPECT_EQ(control_object_name("Label1", 0), "Label1_0");
   EXPECT_EQ(control_object_name("Label1", -1), "Label1");
 }
 
 TEST(FormTables, CaptionsAreTheProgramsOwnTexts) {
   std::map<std::string_view, std::string_view> window_captions;
-  for (const WindowSpec& w : window_specs()) window_captions[w.name] = w.caption;
+  for (const WindowLayout& w : window_layouts()) window_captions[w.name] = w.caption;
   EXPECT_EQ(window_captions["OP"], "ＰＡＶＵ for WIN ver1.02");
   EXPECT_EQ(window_captions["YS"], "ＰＡＶＵ for WIN ver1.02");
   EXPECT_EQ(window_captions["KAISAI"], "ＰＡＶＵ for WIN  ver1.02");  // two blanks before ver1.02
@@ -88,9 +88,9 @@ TEST(FormTables, CaptionsAreTheProgramsOwnTexts) {
 }
 
 TEST(FormTables, TabOrderNumbersEachWindowsControlsFromZero) {
-  for (const WindowSpec& w : window_specs()) {
+  for (const WindowLayout& w : window_layouts()) {
     std::set<int> tabs;
-    for (const ControlSpec& c : controls_of(w.name)) EXPECT_TRUE(tabs.insert(c.tab).second) << w.name << "." << c.name;
+    for (const ControlLayout& c : controls_of(w.name)) EXPECT_TRUE(tabs.insert(c.tab).second) << w.name << "." << c.name;
     ASSERT_FALSE(tabs.empty()) << w.name;
     EXPECT_EQ(*tabs.begin(), 0) << w.name;
     EXPECT_EQ(*tabs.rbegin(), static_cast<int>(tabs.size()) - 1) << w.name;
@@ -105,7 +105,7 @@ TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
       {"SHO", 210, 570, 8670, 4740, Border::sizable},       {"KA", 795, 1350, 8655, 4290, Border::sizable},
   };
   for (const Case& c : windows) {
-    const WindowSpec* w = find_window_spec(c.window);
+    const WindowLayout* w = find_window_layout(c.window);
     ASSERT_NE(w, nullptr) << c.window;
     EXPECT_EQ(std::tie(w->left, w->top, w->width, w->height), std::tie(c.left, c.top, c.width, c.height)) << c.window;
     EXPECT_EQ(w->border, c.border) << c.window;
@@ -113,8 +113,8 @@ TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
     EXPECT_EQ(w->state, c.window == "YOSOU" ? WindowState::hidden_and_disabled : WindowState::normal);
   }
   // Every control starts inside its window.
-  for (const ControlSpec& c : control_specs()) {
-    const WindowSpec* w = find_window_spec(c.window);
+  for (const ControlLayout& c : control_layouts()) {
+    const WindowLayout* w = find_window_layout(c.window);
     EXPECT_GT(c.width, 0);
     EXPECT_GT(c.height, 0);
     EXPECT_LT(c.left + c.width, w->width + 200) << c.window << "." << c.name;
@@ -128,13 +128,13 @@ TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
 }
 
 TEST(FormTables, OnlyKaisaisInstructionStartsHidden) {
-  for (const ControlSpec& c : control_specs())
+  for (const ControlLayout& c : control_layouts())
     EXPECT_EQ(c.visible, !(c.window == "KAISAI" && c.name == "Label2")) << c.window << "." << c.name;
 }
 
 // The widgets built from the tables, at the offscreen platform's 96 dots per inch.
 TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
-  for (const WindowSpec& w : window_specs()) {
+  for (const WindowLayout& w : window_layouts()) {
     Form form(w, {});
     EXPECT_EQ(form.objectName().toStdString(), w.name);
     EXPECT_EQ(form.windowTitle().toStdString(), w.caption);
@@ -144,7 +144,7 @@ TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
     EXPECT_LE(form.least_client_height(), form.outer_size().height()) << w.name;
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(192, 192, 192)) << w.name;
 
-    for (const ControlSpec& c : controls_of(w.name)) {
+    for (const ControlLayout& c : controls_of(w.name)) {
       const std::string where = std::string(w.name) + "." + control_object_name(c.name, c.element);
       QWidget* widget = form.control(c.name, c.element);
       ASSERT_NE(widget, nullptr) << where;
@@ -204,10 +204,10 @@ TEST(FormWidgets, EveryControlIsBuiltAsTheTablesSay) {
 }
 
 TEST(FormWidgets, TheOldJapaneseFacesAreDrawnWithIpaFonts) {
-  Form op(*find_window_spec("OP"), {});
+  Form op(*find_window_layout("OP"), {});
   EXPECT_EQ(QFontInfo(op.control("Label1")->font()).family(), "IPAGothic");  // ＭＳ ゴシック
   EXPECT_EQ(QFontInfo(op.control("C1")->font()).family(), "IPAMincho");      // ＭＳ 明朝
-  Form sho(*find_window_spec("SHO"), {});
+  Form sho(*find_window_layout("SHO"), {});
   // The report's text box: fixed-pitch, a full-width character exactly two half-width ones wide.
   EXPECT_EQ(QFontInfo(sho.control("Text1")->font()).family(), "IPAGothic");
   const QFontMetrics metrics(sho.control("Text1")->font());
@@ -226,7 +226,7 @@ TEST(FormWidgets, FocusFollowsTheTabOrderAndSkipsLabels) {
       {"KA", {"Text1", "Command1", "Command2", "Command3"}},
   };
   for (const auto& [window, order] : expected) {
-    Form form(*find_window_spec(window), {});
+    Form form(*find_window_layout(window), {});
     QWidget* at = form.control(order.front());
     for (std::size_t i = 1; i <= order.size(); ++i) {
       QWidget* next = at->nextInFocusChain();

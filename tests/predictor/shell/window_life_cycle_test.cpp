@@ -136,15 +136,15 @@ TEST_F(WindowLifeCycle, ShownWindowsKeepTheFormsPlaceAndOuterSize) {
     shell.show(w);
     Form& form = *shell.loaded(w);
     ASSERT_TRUE(testing::wait_until([&] { return form.isVisible(); }));
-    const WindowSpec& spec = form.spec();
+    const WindowLayout& layout = form.window_layout();
     const QRect outer = form.frameGeometry();
     const int frame_height = outer.height() - form.height();
-    EXPECT_EQ(outer.topLeft(), QPoint(spec.left / 15, spec.top / 15)) << spec.name;
-    EXPECT_EQ(outer.width(), spec.width / 15) << spec.name;
+    EXPECT_EQ(outer.topLeft(), QPoint(layout.left / 15, layout.top / 15)) << layout.name;
+    EXPECT_EQ(outer.width(), layout.width / 15) << layout.name;
     // The forms' height, unless the frame would cut into the lowest control: then just enough more.
-    EXPECT_EQ(outer.height(), std::max(spec.height / 15, form.least_client_height() + frame_height)) << spec.name;
-    EXPECT_GE(form.height(), form.least_client_height()) << spec.name;
-    EXPECT_EQ(form.minimumSize() == form.maximumSize(), spec.border == Border::fixed_single) << spec.name;
+    EXPECT_EQ(outer.height(), std::max(layout.height / 15, form.least_client_height() + frame_height)) << layout.name;
+    EXPECT_GE(form.height(), form.least_client_height()) << layout.name;
+    EXPECT_EQ(form.minimumSize() == form.maximumSize(), layout.border == Border::fixed_single) << layout.name;
   }
 }
 

@@ -24,7 +24,7 @@ struct Rgb {
 inline constexpr Rgb kLightGrey{192, 192, 192};
 
 // A face name and a size in points; an empty face means the program's default font.
-struct FontSpec {
+struct FontChoice {
   std::string_view face;
   double points = 0;
   bool is_default() const { return face.empty(); }
@@ -42,24 +42,24 @@ enum class ScrollBars { none, vertical };
 
 enum class Alignment { left, centred };
 
-struct WindowSpec {
+struct WindowLayout {
   std::string_view name;     // OP, YS, KAISAI, YOSOU, SHO, KA
   std::string_view caption;
   int left = 0, top = 0, width = 0, height = 0;
   Rgb background = kLightGrey;
-  FontSpec font;
+  FontChoice font;
   Border border = Border::fixed_single;
   WindowState state = WindowState::normal;
 };
 
-struct ControlSpec {
+struct ControlLayout {
   std::string_view window;
   std::string_view name;
   int element = -1;          // element number within a control array (KAISAI's Label1), -1 otherwise
   ControlKind kind = ControlKind::label;
   std::string_view text;     // caption, or a text box's initial text
   int left = 0, top = 0, width = 0, height = 0;
-  FontSpec font;
+  FontChoice font;
   std::optional<Rgb> text_colour;   // none: the control's default
   std::optional<Rgb> background;    // none: the control's default
   Alignment alignment = Alignment::left;
@@ -69,13 +69,13 @@ struct ControlSpec {
 };
 
 // The six windows in the order OP, YS, KAISAI, YOSOU, SHO, KA.
-std::span<const WindowSpec> window_specs();
+std::span<const WindowLayout> window_layouts();
 // Every control of every window, grouped by window in the same order.
-std::span<const ControlSpec> control_specs();
+std::span<const ControlLayout> control_layouts();
 
-const WindowSpec* find_window_spec(std::string_view window);
+const WindowLayout* find_window_layout(std::string_view window);
 // The controls of one window, in table order.
-std::span<const ControlSpec> controls_of(std::string_view window);
+std::span<const ControlLayout> controls_of(std::string_view window);
 
 // The object name a control's widget carries: its own name, or for an element of a control array the
 // name followed by "_" and the element number (Label1_0, Label1_1).

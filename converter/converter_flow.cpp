@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -143,19 +144,13 @@ Archives list_archives(Console& console, const std::vector<std::string>& matches
   return archives;
 }
 
-enum class PassResult { next_pass, ended };
-
-struct PassOutcome {
-  PassResult result;
-  Ending ending = Ending::finished;
-};
-
-PassOutcome run_pass(Console& console, const fs::path& dir) {
+// One pass: nullopt when the next pass is to begin.
+std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
   console.clear_screen();
   draw_frame(console);
 
   std::vector<std::string> matches = find_archives(dir);
-  if (matches.empty()) return {PassResult::ended, no_archive(console)};
+  if (matches.empty()) return no_archive(console);
 
   DoneLog log = read_done_log(dir);
   Archives archives = list_archives(console, matches);
@@ -163,7 +158,7 @@ PassOutcome run_pass(Console& console, const fs::path& dir) {
 
   console.locate(2, 2);
   console.print(number_style(log.count) + " / " + number_style(listed));
-  if (listed <= log.count) return {PassResult::ended, finish(console, dir)};
+  if (listed <= log.count) return finish(console, dir);
   for (long long n : log.list_numbers) draw_done_mark(console, n, archives.list_texts);
 
   static const std::string title = "KALVO Ver1.4";
@@ -181,7 +176,7 @@ PassOutcome run_pass(Console& console, const fs::path& dir) {
       answer = "*";
     } else {
       answer = prompt(console);
-      if (answer.empty()) return {PassResult::ended, finish(console, dir)};
+      if (answer.empty()) return finish(console, dir);
     }
     if (answer == "*") {
       double last = 0;
@@ -193,7 +188,7 @@ PassOutcome run_pass(Console& console, const fs::path& dir) {
       }
       batch = true;
       double next = last + 1;
-      if (next > static_cast<double>(listed)) return {PassResult::ended, goodbye(console, dir)};
+      if (next > static_cast<double>(listed)) return goodbye(console, dir);
       answer = decimal_text(next);
       pavu::write_text_file(batch_file, answer + "\r\n");
     }
@@ -214,7 +209,7 @@ PassOutcome run_pass(Console& console, const fs::path& dir) {
   draw_list_line(console, chosen, archives.list_texts);
 
   const std::string file_name = archives.file_names[static_cast<std::size_t>(chosen - 1)];
-  if (!file_archive(console, dir, file_name).filed) return {PassResult::ended, Ending::stopped};
+  if (!file_archive(console, dir, file_name).filed) return Ending::stopped;
 
   if (!batch) {
     static const std::string press_return = pavu::sjis("[ ﾘﾀｰﾝ ]");
@@ -224,7 +219,7 @@ PassOutcome run_pass(Console& console, const fs::path& dir) {
     console.wait_key(std::nullopt);
     console.discard_keys();
   }
-  return {PassResult::next_pass};
+  return std::nullopt;
 }
 
 void show_file_error(Console& console, const pavu::FileError& error) {
@@ -240,10 +235,8 @@ void show_file_error(Console& console, const pavu::FileError& error) {
 
 Ending run_converter(Console& console, const fs::path& work_dir) {
   try {
-    for (;;) {
-      PassOutcome outcome = run_pass(console, work_dir);
-      if (outcome.result == PassResult::ended) return outcome.ending;
-    }
+    for (;;)
+      if (std::optional<Ending> ending = run_pass(console, work_dir)) return *ending;
   } catch (const pavu::FileError& error) {
     show_file_error(console, error);
     return Ending::stopped;

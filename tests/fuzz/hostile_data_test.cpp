@@ -80,6 +80,8 @@ struct HostileCase {
   std::function<void(int i, Line& line)> edit;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 // Puts text at a past-race field of every block.
 void every_block(Line& line, std::size_t offset, std::string_view text) {
   for (int k = 1; k <= 5; ++k) line.put(block_pos(k, offset), text);

@@ -28,6 +28,12 @@ std::vector<fs::path> inputs_of(std::string_view target) {
   return files;
 }
 
+}  // namespace
+
+void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
+
+namespace {
+
 class FuzzInputs : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzInputs, ReplayWithoutFinding) {

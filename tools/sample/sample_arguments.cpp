@@ -1,6 +1,7 @@
 #include "tools/sample/sample_arguments.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "common/racecourse.h"
 #include "common/sjis.h"
@@ -60,7 +61,9 @@ std::optional<CalendarDate> parse_date(std::string_view text) {
   if (text.size() != 6 || !parse_whole(text, number)) return std::nullopt;
   int year2 = number / 10000, month = number / 100 % 100, day = number % 100;
   CalendarDate date{year2 >= 50 ? 1900 + year2 : 2000 + year2, month, day};
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  std::chrono::year_month_day calendar{std::chrono::year{date.year}, std::chrono::month{static_cast<unsigned>(month)},
+                                       std::chrono::day{static_cast<unsigned>(day)}};
+  if (month < 1 || day < 1 || !calendar.ok()) return std::nullopt;
   return date;
 }
 

@@ -145,6 +145,16 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
 }
 
+TEST_F(PavuRun, AShortHorseRecordFileFailsAtTheRaceWhoseLinesRunOut) {
+  std::string records = read_file(data() / "H9612158.JRA");
+  records.resize(records.find("\r\n") + 2);  // the first runner's line only
+  std::ofstream(data() / "H9612158.JRA", std::ios::binary | std::ios::trunc) << records;
+  Outcome run = pavu_run(folder_.path(), "--data data --out out 9612158");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "pavu-run: data/H9612158.JRA: input past end of file\n");
+}
+
 TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {
   Outcome no_config = pavu_run(folder_.path(), "9612156");
   EXPECT_EQ(no_config.status, 1);

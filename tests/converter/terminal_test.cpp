@@ -126,8 +126,14 @@ class Terminal {
     tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -s kalvo -x " +
          std::to_string(columns) + " -y " + std::to_string(rows) + " -c " + quoted(dir.string()) + " " +
          quoted(command));
+    socket_path_ = tmux("display-message -p '#{socket_path}'");
+    while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
   }
-  ~Terminal() { tmux("kill-server"); }
+  ~Terminal() {
+    tmux("kill-server");
+    std::error_code error;
+    if (!socket_path_.empty()) fs::remove(socket_path_, error);
+  }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -182,6 +188,7 @@ class Terminal {
     return output_of("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
   }
   std::string socket_;
+  std::string socket_path_;
 };
 
 const std::string kPrompt = "リネームするファイルの番号を入力してください";

@@ -12,23 +12,23 @@
 namespace pavu {
 namespace {
 
-using testing::CardSpec;
+using testing::CardFields;
 using testing::FakeRacePrediction;
 using testing::race_card_line;
 using testing::runner_line;
-using testing::RunnerSpec;
+using testing::RunnerFields;
 using testing::ScratchFolder;
 
 struct FixtureRace {
   std::string card_line;
-  std::vector<RunnerSpec> runners;  // as many horse-record lines as the card announces
+  std::vector<RunnerFields> runners;  // as many horse-record lines as the card announces
 };
 
 // A race of n runners named Rrr-ii that passes every rule.
 FixtureRace good_race(int number, int n) {
-  CardSpec card;
+  CardFields card;
   card.runners = std::to_string(n);
-  FixtureRace race{race_card_line(card), std::vector<RunnerSpec>(n)};
+  FixtureRace race{race_card_line(card), std::vector<RunnerFields>(n)};
   for (int i = 1; i <= n; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "R%02d-%02d", number, i);
@@ -37,20 +37,20 @@ FixtureRace good_race(int number, int n) {
   return race;
 }
 
-FixtureRace with_card(FixtureRace race, CardSpec card) {
+FixtureRace with_card(FixtureRace race, CardFields card) {
   card.runners = std::to_string(race.runners.size());
   race.card_line = race_card_line(card);
   return race;
 }
 
-CardSpec card_with_breed(const char* breed) {
-  CardSpec card;
+CardFields card_with_breed(const char* breed) {
+  CardFields card;
   card.breed_and_age = breed;
   return card;
 }
 
-CardSpec card_with_track(const char* track) {
-  CardSpec card;
+CardFields card_with_track(const char* track) {
+  CardFields card;
   card.track = track;
   return card;
 }
@@ -88,7 +88,7 @@ class PredictionRunTest : public ::testing::Test {
     std::vector<std::string> cards, records;
     for (const FixtureRace& race : day) {
       cards.push_back(race.card_line);
-      for (const RunnerSpec& runner : race.runners) records.push_back(runner_line(runner));
+      for (const RunnerFields& runner : race.runners) records.push_back(runner_line(runner));
     }
     if (keep_lines >= 0) records.resize(static_cast<std::size_t>(keep_lines));
     data_.write_lines(kRaceCardName, cards);

@@ -10,7 +10,7 @@
 namespace pavu {
 namespace {
 
-using testing::CardSpec;
+using testing::CardFields;
 using testing::race_card_line;
 using testing::ScratchFolder;
 
@@ -31,10 +31,10 @@ TEST(RaceFiles, RaceListHoldsOneRacePerLineInLineOrder) {
   ScratchFolder dir;
   std::vector<std::string> lines;
   for (int r = 1; r <= 12; ++r) {
-    CardSpec spec;
-    spec.runners = std::to_string(r + 4);
-    spec.race_name = "RACE" + std::to_string(r);
-    lines.push_back(race_card_line(spec));
+    CardFields fields;
+    fields.runners = std::to_string(r + 4);
+    fields.race_name = "RACE" + std::to_string(r);
+    lines.push_back(race_card_line(fields));
   }
   // A file ending in two line ends holds one more, empty, race.
   lines.push_back("");

@@ -32,7 +32,7 @@ class FixedLine {
   std::string text_;
 };
 
-struct CardSpec {
+struct CardFields {
   std::string track = "10";                   // bytes 103-104
   std::string breed_and_age = "13";           // bytes 81-82
   std::string class_codes = "005016999701";   // bytes 87-98
@@ -41,7 +41,7 @@ struct CardSpec {
   std::string race_name = "TEST STAKES";      // bytes 18-77
 };
 
-inline std::string race_card_line(const CardSpec& spec) {
+inline std::string race_card_line(const CardFields& fields) {
   return FixedLine()
       .put(1, "05")
       .put(3, "96")
@@ -50,18 +50,18 @@ inline std::string race_card_line(const CardSpec& spec) {
       .put(9, "1215")
       .put(14, "15")
       .put(16, "40")
-      .put(18, spec.race_name)
-      .put(81, spec.breed_and_age)
-      .put(87, spec.class_codes)
-      .put(99, spec.distance)
-      .put(103, spec.track)
-      .put(106, spec.runners)
+      .put(18, fields.race_name)
+      .put(81, fields.breed_and_age)
+      .put(87, fields.class_codes)
+      .put(99, fields.distance)
+      .put(103, fields.track)
+      .put(106, fields.runners)
       .extend_to(110)
       .str();
 }
 
 // One past-race block, fields at their offsets from the block's first byte.
-struct BlockSpec {
+struct BlockFields {
   std::string course_number = " 5";   // offset 0
   std::string distance = "16";        // offset 17
   std::string track = "10";           // offset 21
@@ -72,20 +72,20 @@ struct BlockSpec {
   std::string weight = "550";         // offset 84
 };
 
-struct RunnerSpec {
+struct RunnerFields {
   std::string name = "HORSE";
   std::string exclusion = "0";        // byte 166
   std::string counts = "005";         // put at byte 362: the first count of group 1, and on
-  std::vector<BlockSpec> blocks = std::vector<BlockSpec>(5);
+  std::vector<BlockFields> blocks = std::vector<BlockFields>(5);
 };
 
 inline constexpr std::size_t kBlock1 = 638, kBlockLength = 136;
 
-inline std::string runner_line(const RunnerSpec& spec) {
+inline std::string runner_line(const RunnerFields& fields) {
   FixedLine line;
-  line.put(10, spec.name).put(166, spec.exclusion).put(362, spec.counts).extend_to(409);
-  for (std::size_t k = 0; k < spec.blocks.size(); ++k) {
-    const BlockSpec& b = spec.blocks[k];
+  line.put(10, fields.name).put(166, fields.exclusion).put(362, fields.counts).extend_to(409);
+  for (std::size_t k = 0; k < fields.blocks.size(); ++k) {
+    const BlockFields& b = fields.blocks[k];
     std::size_t start = kBlock1 + kBlockLength * k;
     // The runner count is put first: the going code's byte overlaps it only when a test says so.
     line.put(start + 32, b.runners)

@@ -9,32 +9,32 @@
 namespace pavu {
 namespace {
 
-using testing::BlockSpec;
+using testing::BlockFields;
 using testing::FixedLine;
 using testing::runner_line;
-using testing::RunnerSpec;
+using testing::RunnerFields;
 
-std::vector<std::string> runner_lines(const std::vector<RunnerSpec>& specs) {
+std::vector<std::string> runner_lines(const std::vector<RunnerFields>& runners) {
   std::vector<std::string> lines;
-  for (const RunnerSpec& spec : specs) lines.push_back(runner_line(spec));
+  for (const RunnerFields& fields : runners) lines.push_back(runner_line(fields));
   return lines;
 }
 
 // Ten runners with five recorded starts each, every past-race block usable.
-std::vector<RunnerSpec> ten_runners() { return std::vector<RunnerSpec>(10); }
+std::vector<RunnerFields> ten_runners() { return std::vector<RunnerFields>(10); }
 
-bool load(const std::vector<RunnerSpec>& specs, LoadedRace& race) { return load_runners(runner_lines(specs), race); }
-bool load(const std::vector<RunnerSpec>& specs) {
+bool load(const std::vector<RunnerFields>& runners, LoadedRace& race) { return load_runners(runner_lines(runners), race); }
+bool load(const std::vector<RunnerFields>& runners) {
   LoadedRace race;
-  return load(specs, race);
+  return load(runners, race);
 }
 
 TEST(RunnerLoading, ReadsTheRunnerFields) {
-  std::vector<RunnerSpec> specs = ten_runners();
-  specs[0].name = "FIRST HORSE";
-  specs[0].blocks[0] = BlockSpec{"10", "26", "23", "4", " 9", "0", "2345", "570"};
+  std::vector<RunnerFields> runners = ten_runners();
+  runners[0].name = "FIRST HORSE";
+  runners[0].blocks[0] = BlockFields{"10", "26", "23", "4", " 9", "0", "2345", "570"};
   LoadedRace race;
-  ASSERT_TRUE(load(specs, race));
+  ASSERT_TRUE(load(runners, race));
   EXPECT_EQ(race.runner_count, 10);
   const Runner& runner = race.runners[0];
   EXPECT_EQ(runner.horse_name, "FIRST HORSE       ");
@@ -79,10 +79,10 @@ TEST(RunnerLoading, RunnersThatRejectTheRace) {
       {"half a start", "0", "0.5", false},
   };
   for (const Case& c : cases) {
-    std::vector<RunnerSpec> specs = ten_runners();
-    specs[6].exclusion = c.exclusion;
-    specs[6].counts = c.counts;
-    EXPECT_EQ(load(specs), c.loaded) << c.what;
+    std::vector<RunnerFields> runners = ten_runners();
+    runners[6].exclusion = c.exclusion;
+    runners[6].counts = c.counts;
+    EXPECT_EQ(load(runners), c.loaded) << c.what;
   }
 }
 
@@ -104,10 +104,10 @@ TEST(RunnerLoading, RecordedStartsSumAllSixteenCounts) {
       {"4.5", 4.5f, 4},
   };
   for (const Case& c : cases) {
-    std::vector<RunnerSpec> specs = ten_runners();
-    specs[0].counts = c.counts;
+    std::vector<RunnerFields> runners = ten_runners();
+    runners[0].counts = c.counts;
     LoadedRace race;
-    ASSERT_TRUE(load(specs, race)) << c.counts;
+    ASSERT_TRUE(load(runners, race)) << c.counts;
     EXPECT_EQ(race.runners[0].recorded_starts, c.starts) << c.counts;
     EXPECT_EQ(race.runners[0].past_race_count, c.past_race_count) << c.counts;
   }
@@ -120,12 +120,12 @@ TEST(RunnerLoading, PastRaceCountOfRecordedStarts) {
 
 TEST(RunnerLoading, SingleStartShareOfThreeTenthsRejects) {
   for (int singles : {2, 3}) {
-    std::vector<RunnerSpec> specs = ten_runners();
-    for (int i = 0; i < singles; ++i) specs[i].counts = "001";
-    EXPECT_EQ(load(specs), singles < 3) << singles << " single-start runners of 10";
+    std::vector<RunnerFields> runners = ten_runners();
+    for (int i = 0; i < singles; ++i) runners[i].counts = "001";
+    EXPECT_EQ(load(runners), singles < 3) << singles << " single-start runners of 10";
   }
   // In a race of four, one single-start runner is a quarter of the field, two are half.
-  std::vector<RunnerSpec> four(4);
+  std::vector<RunnerFields> four(4);
   four[3].counts = "001";
   EXPECT_TRUE(load(four));
   four[2].counts = "001";
@@ -133,12 +133,12 @@ TEST(RunnerLoading, SingleStartShareOfThreeTenthsRejects) {
 }
 
 TEST(RunnerLoading, PassedOverBlocksAreReplacedFromFurtherBack) {
-  std::vector<RunnerSpec> specs = ten_runners();
-  specs[0].counts = "003";
-  for (int k = 0; k < 5; ++k) specs[0].blocks[k].distance = std::to_string(11 + k);
-  specs[0].blocks[1].status = "1";
+  std::vector<RunnerFields> runners = ten_runners();
+  runners[0].counts = "003";
+  for (int k = 0; k < 5; ++k) runners[0].blocks[k].distance = std::to_string(11 + k);
+  runners[0].blocks[1].status = "1";
   LoadedRace race;
-  ASSERT_TRUE(load(specs, race));
+  ASSERT_TRUE(load(runners, race));
   const Runner& runner = race.runners[0];
   EXPECT_EQ(runner.past_race_count, 2);
   EXPECT_EQ(runner.past[0].distance, 11.0f);  // block 1
@@ -147,24 +147,24 @@ TEST(RunnerLoading, PassedOverBlocksAreReplacedFromFurtherBack) {
 }
 
 TEST(RunnerLoading, RunnerWithoutUsablePastRacesRejectsTheRace) {
-  std::vector<RunnerSpec> specs = ten_runners();
-  specs[4].counts = "002";
-  specs[4].blocks[1].status = "1";
-  specs[4].blocks[2].status = "9";
-  EXPECT_FALSE(load(specs));
+  std::vector<RunnerFields> runners = ten_runners();
+  runners[4].counts = "002";
+  runners[4].blocks[1].status = "1";
+  runners[4].blocks[2].status = "9";
+  EXPECT_FALSE(load(runners));
   // Status blank or 0 is usable, any digit from 1 is not.
   for (const char* status : {" ", "0"}) {
-    specs[4].blocks[1].status = status;
-    EXPECT_TRUE(load(specs)) << "status '" << status << "'";
+    runners[4].blocks[1].status = status;
+    EXPECT_TRUE(load(runners)) << "status '" << status << "'";
   }
 }
 
 TEST(RunnerLoading, BlocksBeyondTheLineReadAsEmptyAndUsable) {
-  std::vector<RunnerSpec> specs = ten_runners();
-  specs[0].counts = "003";
-  specs[0].blocks.resize(1);
+  std::vector<RunnerFields> runners = ten_runners();
+  runners[0].counts = "003";
+  runners[0].blocks.resize(1);
   LoadedRace race;
-  ASSERT_TRUE(load(specs, race));
+  ASSERT_TRUE(load(runners, race));
   EXPECT_EQ(race.runners[0].past_race_count, 3);
   EXPECT_EQ(race.runners[0].past[1].course_number, 0.0f);
   EXPECT_EQ(race.runners[0].past[2].finishing_time, 0.0f);
@@ -181,10 +181,10 @@ TEST(RunnerLoading, LineEndingBeforeTheExclusionCodeHasNoStarts) {
 
 TEST(RaceSelection, ArabBredAndSteeplechaseSummaries) {
   auto summary = [](const char* track, const char* breed) {
-    testing::CardSpec spec;
-    spec.track = track;
-    spec.breed_and_age = breed;
-    return build_race_summary(testing::race_card_line(spec), sjis("東京"));
+    testing::CardFields fields;
+    fields.track = track;
+    fields.breed_and_age = breed;
+    return build_race_summary(testing::race_card_line(fields), sjis("東京"));
   };
   EXPECT_FALSE(is_arab_or_steeplechase(summary("10", "13")));
   EXPECT_TRUE(is_arab_or_steeplechase(summary("10", "21")));   // アラ系３歳

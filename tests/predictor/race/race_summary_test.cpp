@@ -8,14 +8,14 @@
 namespace pavu {
 namespace {
 
-using testing::CardSpec;
+using testing::CardFields;
 using testing::FixedLine;
 using testing::race_card_line;
 
 TEST(RaceSummary, FullLineGivesTheFieldsInOrder) {
-  CardSpec spec;
-  spec.race_name = std::string(60, 'N');
-  std::string line = race_card_line(spec);
+  CardFields fields;
+  fields.race_name = std::string(60, 'N');
+  std::string line = race_card_line(fields);
   std::string expected = sjis("東京") + "96" + "5" + "8" + "1215" + "15:40" + sjis("芝左") +
                          sjis("サラ系４歳以上    ") + sjis("1600万下") + "10" + "1600" + std::string(60, 'N');
   std::string summary = build_race_summary(line, sjis("東京"));
@@ -40,9 +40,9 @@ TEST(RaceSummary, TrackTexts) {
 }
 
 TEST(RaceSummary, UnknownTrackCodeKeepsLaterFieldsInPlace) {
-  CardSpec spec;
-  spec.track = "29";
-  std::string summary = build_race_summary(race_card_line(spec), sjis("東京"));
+  CardFields fields;
+  fields.track = "29";
+  std::string summary = build_race_summary(race_card_line(fields), sjis("東京"));
   EXPECT_EQ(summary_text(summary, summary_field::kTrack), "29  ");
   EXPECT_EQ(summary_text(summary, summary_field::kRunners), "10");
   EXPECT_EQ(summary.size(), kRaceSummaryLength);

@@ -1,5 +1,9 @@
 #include "common/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,21 +48,60 @@ std::vector<std::string> read_lines(std::string_view sjis_path) {
 }
 
 namespace {
-void write_file(std::string_view sjis_path, std::string_view text, const char* mode) {
-  std::string path(sjis_path);
-  std::FILE* file = std::fopen(os_path(sjis_path).c_str(), mode);
-  if (!file) throw FileError(path, std::strerror(errno));
-  std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
-  int write_errno = errno;
-  bool flushed = std::fflush(file) == 0;
-  if (!flushed) write_errno = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!closed && flushed) write_errno = errno;
-  if (written != text.size() || !flushed || !closed) throw FileError(path, std::strerror(write_errno));
+
+bool write_all(int fd, std::string_view text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
+
+// Cuts a regular file back to `length` after a failed write, through its descriptor while it is open
+// (fd >= 0) or else by name. Should that fail too, nothing more can be done: the failed write is what
+// gets reported.
+void cut_back(int fd, const std::filesystem::path& name, off_t length) {
+  const int result = fd >= 0 ? ::ftruncate(fd, length) : ::truncate(name.c_str(), length);
+  static_cast<void>(result);
+}
+
+// A write that fails part of the way (a disk that fills up) would leave a cut line or half a block after
+// what was there before; the file is cut back to the length it had when it was opened, so that readers
+// find only whole earlier writes. Devices and pipes have no length and are left as they are.
+void write_file(std::string_view sjis_path, std::string_view text, bool append) {
+  const std::string path(sjis_path);
+  const std::filesystem::path name = os_path(sjis_path);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) throw FileError(path, std::strerror(errno));
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const off_t length_before = regular ? status.st_size : 0;
+  if (!write_all(fd, text)) {
+    const int write_errno = errno;
+    if (regular) cut_back(fd, name, length_before);
+    ::close(fd);
+    throw FileError(path, std::strerror(write_errno));
+  }
+  // Some file systems report a failed write only when the file is closed.
+  if (::close(fd) != 0) {
+    const int close_errno = errno;
+    if (regular) cut_back(-1, name, length_before);
+    throw FileError(path, std::strerror(close_errno));
+  }
+}
+
 }  // namespace
 
-void write_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, "wb"); }
-void append_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, "ab"); }
+void write_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, false); }
+void append_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, true); }
 
 }  // namespace pavu

@@ -36,7 +36,8 @@ std::filesystem::path os_path(std::string_view sjis_path);
 std::vector<std::string> read_lines(std::string_view sjis_path);
 
 // Creates or empties the file and writes text; appends text to the file, creating it when missing.
-// Both throw FileError when the file cannot be opened or fully written.
+// Both throw FileError when the file cannot be opened or fully written; a write that fails part of the
+// way leaves the file as long as it was before (emptied, or with only what earlier appends wrote).
 void write_text_file(std::string_view sjis_path, std::string_view text);
 void append_text_file(std::string_view sjis_path, std::string_view text);
 

@@ -1,0 +1,240 @@
+// Report and betting files that cannot be written: a missing output folder, a full disk (the file name
+// standing for /dev/full) and a disk that fills up part of the way through a write (a file-size limit,
+// which cuts a write short exactly as a full disk does). The run stops with the file and the failure,
+// reveals nothing, shows nothing the file lacks, and what the files held before stays whole.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/prediction.h"
+
+namespace pavu {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kSeed = 11;
+
+// While it lives, no file of this process may grow beyond `bytes`: a write that would is cut short
+// there and the next one fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uintmax_t bytes) {
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The last of the CR LF lines of a text.
+std::string last_line(const std::string& text) {
+  if (text.size() < 2) return {};
+  const std::size_t end = text.size() - 2;
+  const std::size_t start = text.rfind("\r\n", end - 1);
+  return start == std::string::npos ? text.substr(0, end) : text.substr(start + 2, end - start - 2);
+}
+
+class FailingWrites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("pavu_failing_writes_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "out");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string out() const { return (root_ / "out").string() + "/"; }
+  fs::path report_file() const { return root_ / "out" / "S9612155.SHO"; }
+  fs::path betting_file() const { return root_ / "out" / "K9612155.003"; }
+
+  // The run of env's meeting day; the error it stopped with, if any.
+  std::optional<FileError> run(MemoryRunEnvironment& env) {
+    try {
+      run_prediction(env, kSeed);
+    } catch (const FileError& error) {
+      return error;
+    }
+    return std::nullopt;
+  }
+  // The sample meeting day (eleven predicted races), written into output_folder.
+  MemoryRunEnvironment environment(const std::string& output_folder) const {
+    return MemoryRunEnvironment(std::string(PAVU_SOURCE_DIR) + "/samples/", output_folder, sjis("東京96年12月15日"));
+  }
+
+  fs::path root_;
+};
+
+TEST_F(FailingWrites, AWriteCutShortLeavesTheFileAsItWas) {
+  const std::string path = (root_ / "S.SHO").string();
+  write_text_file(path, "earlier block\r\n");
+  {
+    FileSizeLimit limit(20);  // room for five more bytes
+    try {
+      append_text_file(path, "a line that does not fit\r\n");
+      ADD_FAILURE() << "the cut write was taken for whole";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), path);
+      EXPECT_EQ(error.failure(), std::strerror(EFBIG));
+    }
+    EXPECT_THROW(write_text_file(path, std::string(40, 'x')), FileError);
+  }
+  EXPECT_EQ(read_file(path), "");  // emptied as asked, but none of the cut text
+  write_text_file(path, "earlier block\r\n");
+  {
+    FileSizeLimit limit(20);
+    EXPECT_THROW(append_text_file(path, "a line that does not fit\r\n"), FileError);
+  }
+  append_text_file(path, "next block\r\n");
+  EXPECT_EQ(read_file(path), "earlier block\r\nnext block\r\n");
+
+  // A full disk takes nothing; a missing folder cannot be written into.
+  fs::create_symlink("/dev/full", root_ / "full");
+  for (auto write : {&write_text_file, &append_text_file}) {
+    try {
+      write((root_ / "full").string(), "x\r\n");
+      ADD_FAILURE() << "a full disk took the write";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.failure(), std::strerror(ENOSPC));
+    }
+    try {
+      write((root_ / "missing" / "K.003").string(), "x\r\n");
+      ADD_FAILURE() << "a missing folder took the write";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), (root_ / "missing" / "K.003").string());
+      EXPECT_EQ(error.failure(), std::strerror(ENOENT));
+    }
+  }
+}
+
+TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) {
+  struct Case {
+    const char* what;
+    std::string output_folder;
+    const char* full_file;       // the name in out/ that stands for /dev/full
+    const char* failed_file;     // the file the error names
+    int failure;
+    std::size_t betting_lines;   // what the betting file holds afterwards, header included
+  } cases[] = {
+      {"missing output folder", (root_ / "missing").string() + "/", nullptr, "missing/K9612155.003", ENOENT, 0},
+      {"full disk at the betting file", out(), "K9612155.003", "out/K9612155.003", ENOSPC, 0},
+      {"full disk at the report file", out(), "S9612155.SHO", "out/S9612155.SHO", ENOSPC, 3 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "out");
+    fs::create_directories(root_ / "out");
+    if (c.full_file) fs::create_symlink("/dev/full", root_ / "out" / c.full_file);
+    MemoryRunEnvironment env = environment(c.output_folder);
+    std::optional<FileError> error = run(env);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->path(), (root_ / c.failed_file).string());
+    EXPECT_EQ(error->failure(), std::strerror(c.failure));
+    EXPECT_EQ(std::count(env.operations().begin(), env.operations().end(), "reveal result"), 0);
+    // The texts hold only what reached the files: the betting header and line of race 1 when the
+    // report file failed, nothing of the report.
+    EXPECT_EQ(env.report_text(), "");
+    if (c.betting_lines == 0) {
+      EXPECT_EQ(env.betting_text(), "");
+      continue;
+    }
+    const std::string betting = read_file(betting_file());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(betting.begin(), betting.end(), '\n')), c.betting_lines);
+    EXPECT_TRUE(last_line(betting).starts_with("01R")) << last_line(betting);
+    EXPECT_EQ(last_line(env.betting_text()), last_line(betting));
+  }
+}
+
+TEST_F(FailingWrites, ADiskFillingUpInTheMiddleOfAReportBlockKeepsTheEarlierBlocksWhole) {
+  MemoryRunEnvironment first = environment(out());
+  ASSERT_FALSE(run(first));
+  const std::string earlier_run = read_file(report_file());
+  const std::string rule_and_header = std::string(78, '-') + "\r\n" + sjis("［");
+  const std::size_t first_block = earlier_run.find(rule_and_header, 1);
+  ASSERT_NE(first_block, std::string::npos);
+  ASSERT_GT(earlier_run.size(), 3 * first_block);
+
+  // The second run of the day writes its first block whole and runs out of room half-way through its
+  // second; the betting file, far shorter, is written as far as the run gets.
+  MemoryRunEnvironment second = environment(out());
+  std::optional<FileError> error;
+  {
+    FileSizeLimit limit(earlier_run.size() + first_block + first_block / 2);
+    error = run(second);
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->path(), report_file().string());
+  EXPECT_EQ(error->failure(), std::strerror(EFBIG));
+  // Compared by length first: the whole report is too long to be worth printing when it differs.
+  const std::string report = read_file(report_file());
+  EXPECT_EQ(report.size(), earlier_run.size() + first_block);
+  EXPECT_TRUE(report == earlier_run + earlier_run.substr(0, first_block));
+  EXPECT_FALSE(second.result_visible());
+  // The window holds the one block the file took, in its own widths.
+  const std::string window_rule = std::string(49, '-') + "\r\n";
+  EXPECT_TRUE(second.report_text().starts_with(window_rule));
+  EXPECT_EQ(second.report_text().find(window_rule + sjis("［"), 1), std::string::npos);
+  EXPECT_NE(second.report_text().find(sjis("［東京  1Ｒ")), std::string::npos);
+
+  // The betting file of the second run: the header and the lines of the two races reached.
+  const std::string betting = read_file(betting_file());
+  EXPECT_EQ(std::count(betting.begin(), betting.end(), '\n'), 3 + 2);
+  EXPECT_EQ(last_line(second.betting_text()), last_line(betting));
+}
+
+TEST_F(FailingWrites, ABettingLineCutShortLeavesTheHeaderWhole) {
+  MemoryRunEnvironment first = environment(out());
+  ASSERT_FALSE(run(first));
+  const std::string whole = read_file(betting_file());
+  std::size_t header = 0;
+  for (int line = 0; line < 3; ++line) header = whole.find("\r\n", header) + 2;
+  fs::remove(report_file());
+
+  MemoryRunEnvironment second = environment(out());
+  std::optional<FileError> error;
+  {
+    FileSizeLimit limit(header + 10);
+    error = run(second);
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->path(), betting_file().string());
+  EXPECT_EQ(read_file(betting_file()), whole.substr(0, header));
+  EXPECT_FALSE(fs::exists(report_file()));
+  EXPECT_EQ(second.betting_text().find("01R"), std::string::npos);
+  EXPECT_FALSE(second.result_visible());
+}
+
+}  // namespace
+}  // namespace pavu

@@ -7,6 +7,7 @@ pavu_add_test(NAME window_tests
     fixture_day.cpp
     form_tables_test.cpp
     predictor_flow_test.cpp
+    failing_writes_window_test.cpp
     window_life_cycle_test.cpp
   LIBS pavu_windows pavu_scoring Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace pavu {
@@ -46,15 +47,32 @@ double read_by_strtod(std::string_view text) {
   return std::isfinite(value) ? value : 0.0;
 }
 
+// Most fields of the data files are a few digits, perhaps with blanks before or among them: their value
+// is the whole number of their digits, exact in a double up to 15 digits. Empty when the text holds
+// anything else (a sign, a point, another character) or is too long to be sure of that.
+std::optional<double> plain_whole_number(std::string_view text) {
+  constexpr std::size_t kExactDigits = 15;
+  if (text.size() > kExactDigits) return std::nullopt;
+  std::uint64_t whole = 0;
+  for (char c : text) {
+    if (is_digit(c)) {
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    } else if (!is_blank(c)) {
+      return std::nullopt;
+    }
+  }
+  return static_cast<double>(whole);
+}
+
 }  // namespace
 
 double read_number(std::string_view text) {
-  // The fields of the data files hold a few digits: their value is the whole number of their digits
-  // divided by a power of ten, both exact in a double, and one division rounds as strtod does. Longer
-  // numbers take strtod itself.
+  if (std::optional<double> whole = plain_whole_number(text)) return *whole;
+  // Otherwise the value is the whole number of the digits divided by a power of ten, both exact in a
+  // double, and one division rounds as strtod does. Longer numbers take strtod itself.
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
-  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   std::uint64_t digits = 0;
   int decimals = 0;
   bool negative = false, seen_sign = false, seen_point = false, seen_digit = false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "common/rounding.h"
 
@@ -51,6 +52,40 @@ TEST(LenientNumber, ValuesAreTheCorrectlyRoundedDoublesOfTheirDigits) {
       text += static_cast<char>('0' + random() % 10);
     }
     ASSERT_EQ(read_number(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
+// The reading as its rule states it: blanks dropped, then the longest leading run that strtod reads as a
+// decimal number (sign, digits, point, digits; no exponent, no hexadecimal), 0 without a digit.
+double reference_reading(std::string_view text) {
+  std::string number;
+  bool seen_sign = false, seen_point = false, seen_digit = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    bool sign = (c == '+' || c == '-') && !seen_sign && !seen_digit && !seen_point;
+    bool point = c == '.' && !seen_point;
+    bool digit = c >= '0' && c <= '9';
+    if (!sign && !point && !digit) break;
+    seen_sign |= sign;
+    seen_point |= point;
+    seen_digit |= digit;
+    number += c;
+  }
+  return seen_digit ? std::strtod(number.c_str(), nullptr) : 0.0;
+}
+
+TEST(LenientNumber, FieldsOfAnyShortTextReadAsTheRuleSays) {
+  // Fixed-width fields of digits and blanks take a quicker path than fields with signs, points or other
+  // characters; both must give the same double, bit for bit, including the sign of zero.
+  const std::string alphabet = "  0123456789  0123456789+-.\tE\x82";
+  std::mt19937 random(11);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text(random() % 18, ' ');
+    bool plain = random() % 2 == 0;  // half of the texts only digits and blanks
+    for (char& c : text) c = alphabet[random() % (plain ? 24 : alphabet.size())];
+    double value = read_number(text), expected = reference_reading(text);
+    ASSERT_EQ(value, expected) << '"' << text << '"';
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << '"';
   }
 }
 

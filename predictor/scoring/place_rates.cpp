@@ -25,8 +25,9 @@ PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSo
       trial_scores[r] = overall_scores[r] * trial_factor(random);
       trial_order[r] = static_cast<int>(r) + 1;
     }
-    exchange_sort(std::span<float>(trial_scores.data(), n), std::span<int>(trial_order.data(), n));
+    // Only the counted places are read, so the exchange procedure stops once they are settled.
     const std::size_t placed = std::min<std::size_t>(n, kCountedPlaces);
+    exchange_sort_leading(std::span<float>(trial_scores.data(), n), std::span<int>(trial_order.data(), n), placed);
     for (std::size_t place = 0; place < placed; ++place) ++counts[trial_order[place] - 1][place];
   }
 

@@ -8,8 +8,12 @@
 namespace pavu {
 
 void exchange_sort(std::span<float> scores, std::span<int> runners) {
+  exchange_sort_leading(scores, runners, std::min(scores.size(), runners.size()));
+}
+
+void exchange_sort_leading(std::span<float> scores, std::span<int> runners, std::size_t places) {
   const std::size_t n = std::min(scores.size(), runners.size());
-  for (std::size_t p = 0; p + 1 < n; ++p) {
+  for (std::size_t p = 0; p + 1 < n && p < places; ++p) {
     for (std::size_t q = p + 1; q < n; ++q) {
       if (scores[p] < scores[q]) {
         std::swap(scores[p], scores[q]);

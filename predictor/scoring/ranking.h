@@ -15,6 +15,10 @@ namespace pavu {
 // when the score at p is below the score at q.
 void exchange_sort(std::span<float> scores, std::span<int> runners);
 
+// The same procedure stopped after its first `places` passes. Pass p only exchanges the entry at p with
+// later ones, so the first `places` entries are then exactly where the whole procedure leaves them.
+void exchange_sort_leading(std::span<float> scores, std::span<int> runners, std::size_t places);
+
 struct Ranking {
   int runner_count = 0;
   std::array<int, kMaxRunners> order{};     // runner numbers (1 …), best first

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "common/racecourse.h"
@@ -166,6 +168,28 @@ TEST(Ranking, ExchangeProcedureDecidesTies) {
   // Equal scores with nothing between them keep runner order.
   Ranking equal = rank_runners(std::vector<float>{50, 50, 50, 50});
   EXPECT_EQ(std::vector<int>(equal.order.begin(), equal.order.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(Ranking, StoppedExchangeProcedureSettlesTheLeadingPlacesAsTheWholeOne) {
+  // Scores drawn from a few values, so that ties are common and their order matters.
+  std::mt19937 random(3);
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t n = 1 + random() % kMaxRunners, places = random() % 7;
+    std::vector<float> whole_scores(n), leading_scores;
+    std::vector<int> whole_runners(n), leading_runners;
+    for (std::size_t i = 0; i < n; ++i) {
+      whole_scores[i] = static_cast<float>(random() % 5);
+      whole_runners[i] = static_cast<int>(i) + 1;
+    }
+    leading_scores = whole_scores;
+    leading_runners = whole_runners;
+    exchange_sort(whole_scores, whole_runners);
+    exchange_sort_leading(leading_scores, leading_runners, places);
+    for (std::size_t p = 0; p < std::min(n, places); ++p) {
+      ASSERT_EQ(leading_runners[p], whole_runners[p]) << "round " << round << " place " << p;
+      ASSERT_EQ(leading_scores[p], whole_scores[p]);
+    }
+  }
 }
 
 TEST(Ranking, MarksForTheTopSix) {

@@ -55,8 +55,8 @@ class MemoryRunEnvironment : public RunEnvironment {
     betting_text_ = text;
     operations_.push_back("set betting text");
   }
-  void append_report_line(const std::string& line) override { report_text_ += line + "\r\n"; }
-  void append_betting_line(const std::string& line) override { betting_text_ += line + "\r\n"; }
+  void append_report_line(const std::string& line) override { report_text_.append(line).append("\r\n"); }
+  void append_betting_line(const std::string& line) override { betting_text_.append(line).append("\r\n"); }
   void reveal_result() override {
     result_visible_ = true;
     operations_.push_back("reveal result");

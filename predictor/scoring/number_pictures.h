@@ -21,6 +21,11 @@ std::string one_decimal(float value);
 // those limits, nan as "000%".
 std::string percentage(float rate);
 
+// The same pictures written at the end of a line being built, so that a line is made in one buffer.
+void append_two_digits(std::string& line, int value);
+void append_one_decimal(std::string& line, float value);
+void append_percentage(std::string& line, float rate);
+
 // The race number of the report header as the general number-to-text conversion writes it: one blank
 // where the sign of a negative number would stand, then the decimal digits (5 → " 5", 11 → " 11").
 std::string race_number_text(int value);

@@ -1,5 +1,7 @@
 #include "predictor/scoring/report.h"
 
+#include <algorithm>
+
 #include "common/sjis.h"
 #include "predictor/scoring/number_pictures.h"
 #include "predictor/scoring/summary_fields.h"
@@ -12,14 +14,19 @@ constexpr std::size_t kNameBytes = 18;
 
 // The horse name field, all 18 bytes; a name cut short by a short line is filled with blanks so the
 // columns after it stay in place.
-std::string name_field(const Runner& runner) {
-  std::string name = runner.horse_name.substr(0, kNameBytes);
-  name.resize(kNameBytes, ' ');
-  return name;
+void append_name_field(std::string& line, const Runner& runner) {
+  std::string_view name = std::string_view(runner.horse_name).substr(0, kNameBytes);
+  line.append(name).append(kNameBytes - name.size(), ' ');
 }
 
 // A rating or score in its column: two blanks, then the one-decimal picture.
-std::string value_column(float value) { return "  " + one_decimal(value); }
+void append_value_column(std::string& line, float value) {
+  line.append("  ");
+  append_one_decimal(line, value);
+}
+
+// Room for the longest line of a block, so that a line is built without growing.
+constexpr std::size_t kLongestLine = 96;
 
 }  // namespace
 
@@ -54,17 +61,26 @@ const std::string& place_rate_table_header(bool window) {
   return window ? window_header : file_header;
 }
 
-std::string report_rule(bool window) { return std::string(window ? 49 : 78, '-'); }
+const std::string& report_rule(bool window) {
+  static const std::string file_rule(78, '-'), window_rule(49, '-');
+  return window ? window_rule : file_rule;
+}
 
 std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window) {
   const std::size_t i = static_cast<std::size_t>(runner - 1);
   const RatingTable& ratings = outcome.ratings;
-  std::string line = window ? " " : "";
-  line.append(two_digits(runner)).append(".").append(name_field(race.runners[i]));
-  line.append(value_column(outcome.scores.overall[i])).append(" ").append(two_digits(outcome.ranking.rank[i]));
+  std::string line;
+  line.reserve(kLongestLine);
+  if (window) line += ' ';
+  append_two_digits(line, runner);
+  line += '.';
+  append_name_field(line, race.runners[i]);
+  append_value_column(line, outcome.scores.overall[i]);
+  line += ' ';
+  append_two_digits(line, outcome.ranking.rank[i]);
   for (Rating rating : {Rating::turf_average, Rating::turf_best, Rating::dirt_average, Rating::dirt_best,
                         Rating::popularity, Rating::stability}) {
-    line.append(value_column(ratings[rating][i]));
+    append_value_column(line, ratings[rating][i]);
   }
   line.append("  ").append(outcome.prediction_marks[i]).append("  ").append(outcome.scores.rest_marks[i]);
   return line;
@@ -72,15 +88,24 @@ std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int 
 
 std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner) {
   const std::size_t i = static_cast<std::size_t>(runner - 1);
-  std::string line = " " + two_digits(runner) + ".  " + name_field(race.runners[i]);
+  std::string line;
+  line.reserve(kLongestLine);
+  line += ' ';
+  append_two_digits(line, runner);
+  line.append(".  ");
+  append_name_field(line, race.runners[i]);
   for (std::size_t place = 0; place < kCountedPlaces; ++place) {
-    line.append(place == 0 ? "   " : "     ").append(percentage(outcome.place_rates[i][place]));
+    line.append(place == 0 ? "   " : "     ");
+    append_percentage(line, outcome.place_rates[i][place]);
   }
   return line;
 }
 
 ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome) {
   ReportBlock block;
+  const std::size_t line_count = 9 + 2 * static_cast<std::size_t>(std::max(outcome.ranking.runner_count, 0));
+  block.file_text.reserve(line_count * kLongestLine);
+  block.window_lines.reserve(line_count);
   auto add = [&block](const std::string& file_line, std::string window_line) {
     block.file_text.append(file_line).append("\r\n");
     block.window_lines.push_back(std::move(window_line));

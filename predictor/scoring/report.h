@@ -19,7 +19,7 @@ std::string race_header_line(std::string_view race_one_summary, std::string_view
 // The table headers and rules, for the file and for the window.
 const std::string& rating_table_header(bool window);
 const std::string& place_rate_table_header(bool window);
-std::string report_rule(bool window);
+const std::string& report_rule(bool window);
 
 // The rating line of runner i (74 bytes in the file, 75 in the window while every value lies between
 // 10.0 and 99.9) and its place-rate line (67 bytes in both).

@@ -8,7 +8,8 @@
 # options go to libFuzzer as they are, e.g. -fork=2 for two processes, or -runs=N to stop after N inputs.
 # New inputs are kept in build-fuzz/fuzz-corpus/TARGET; a finding stops the run with a non-zero status and
 # leaves its input in build-fuzz/fuzz-findings/TARGET/. Copy such an input to
-# tests/fuzz/regressions/TARGET/ so that the ordinary tests replay it.
+# tests/fuzz/regressions/TARGET/ so that the ordinary tests replay it; while its fault is not mended, list
+# it in tests/fuzz/regressions/open_findings.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,7 @@ cmake --build "$build" -j"$(nproc)" --target "$target" >/dev/null
 
 work_corpus=$build/fuzz-corpus/$target
 findings=$build/fuzz-findings/$target
-mkdir -p "$work_corpus" "$findings" tests/fuzz/regressions/"$target"
+mkdir -p "$work_corpus" "$findings"
 
 # The targets write their files here; a crashed process cannot remove its own folder.
 # In memory where possible: the converter syncs every file it unpacks.
@@ -52,6 +53,14 @@ case $target in
 esac
 [ -f tests/fuzz/"$target".dict ] && options+=(-dict=tests/fuzz/"$target".dict)
 
+# Inputs of faults reported but not yet mended would stop the run at once; the replay test watches them.
+regressions=$scratch/regressions
+mkdir -p "$regressions"
+for input in tests/fuzz/regressions/"$target"/*; do
+  [ -f "$input" ] || continue
+  grep -q "^$target/$(basename "$input")[[:space:]]" tests/fuzz/regressions/open_findings.txt 2>/dev/null ||
+    cp "$input" "$regressions/"
+done
+
 # The first folder receives new inputs; the committed ones are only read.
-"$build/bin/$target" "${options[@]}" "$@" \
-  "$work_corpus" tests/fuzz/corpus/"$target" tests/fuzz/regressions/"$target"
+"$build/bin/$target" "${options[@]}" "$@" "$work_corpus" tests/fuzz/corpus/"$target" "$regressions"

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "finding.h"
@@ -28,6 +30,32 @@ std::vector<fs::path> inputs_of(std::string_view target) {
   return files;
 }
 
+// "TARGET/FILE" of every input whose fault is reported but not yet mended, with what goes wrong.
+std::map<std::string, std::string> open_findings() {
+  std::map<std::string, std::string> open;
+  std::ifstream in(fs::path(PAVU_FUZZ_INPUTS) / "regressions" / "open_findings.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t gap = line.find_first_of(" \t");
+    open[line.substr(0, gap)] = gap == std::string::npos ? std::string() : line.substr(line.find_first_not_of(" \t", gap));
+  }
+  return open;
+}
+
+// What replaying one input gives: empty when the target finds nothing.
+std::string replay(const Target& target, const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    target.run(bytes.data(), bytes.size());
+  } catch (const Finding& finding) {
+    return finding.what();
+  } catch (const std::exception& error) {
+    return std::string("escaped exception: ") + error.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 void PrintTo(const Target& target, std::ostream* os) { *os << target.name; }
@@ -39,18 +67,20 @@ class FuzzInputs : public ::testing::TestWithParam<Target> {};
 TEST_P(FuzzInputs, ReplayWithoutFinding) {
   const Target& target = GetParam();
   throw_findings(true);
+  const std::map<std::string, std::string> open = open_findings();
   std::vector<fs::path> files = inputs_of(target.name);
   // A wrong folder must not pass as "no input failed".
   ASSERT_FALSE(files.empty()) << "no committed inputs for " << target.name;
   for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-      target.run(bytes.data(), bytes.size());
-    } catch (const Finding& finding) {
-      ADD_FAILURE() << file << ":\n" << finding.what();
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << file << ": escaped exception: " << error.what();
+    std::string finding = replay(target, file);
+    auto known = open.find(std::string(target.name) + "/" + file.filename().string());
+    if (known == open.end()) {
+      EXPECT_EQ(finding, "") << file;
+    } else if (finding.empty()) {
+      ADD_FAILURE() << file << " no longer finds its fault (" << known->second
+                    << "): the fault is mended, take it off regressions/open_findings.txt";
+    } else {
+      std::cout << "open finding, reported: " << file.filename().string() << ": " << finding << "\n";
     }
   }
   throw_findings(false);

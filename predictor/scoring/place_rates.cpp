@@ -6,7 +6,11 @@
 
 namespace pavu {
 
-float trial_factor(UniformSource& random) {
+namespace {
+
+// The simulation for any source of draws; Source is UniformSource or the final RandomSource.
+template <typename Source>
+float draw_trial_factor(Source& random) {
   constexpr float kLow = 0.2f, kHigh = 0.8f;
   for (;;) {
     float x = random.uniform();
@@ -15,14 +19,15 @@ float trial_factor(UniformSource& random) {
   }
 }
 
-PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random) {
+template <typename Source>
+PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
   const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
   std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
   std::array<float, kMaxRunners> trial_scores{};
   std::array<int, kMaxRunners> trial_order{};
   for (int trial = 0; trial < kTrials; ++trial) {
     for (std::size_t r = 0; r < n; ++r) {
-      trial_scores[r] = overall_scores[r] * trial_factor(random);
+      trial_scores[r] = overall_scores[r] * draw_trial_factor(random);
       trial_order[r] = static_cast<int>(r) + 1;
     }
     // Only the counted places are read, so the exchange procedure stops once they are settled.
@@ -41,6 +46,18 @@ PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSo
     }
   }
   return rates;
+}
+
+}  // namespace
+
+float trial_factor(UniformSource& random) { return draw_trial_factor(random); }
+
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random) {
+  return simulate(overall_scores, random);
+}
+
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random) {
+  return simulate(overall_scores, random);
 }
 
 }  // namespace pavu

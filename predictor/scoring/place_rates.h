@@ -22,5 +22,7 @@ using PlaceRates = std::array<std::array<float, kCountedPlaces>, kMaxRunners>;
 float trial_factor(UniformSource& random);
 
 PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random);
+// The same with the run's own generator, drawn from directly: the trials take most of the run's time.
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random);
 
 }  // namespace pavu

@@ -15,7 +15,7 @@ std::string_view race_one_summary(const RunContext& run) {
 
 }  // namespace
 
-std::optional<RaceOutcome> score_race(const LoadedRace& race, UniformSource& random) {
+std::optional<RaceOutcome> score_race(const LoadedRace& race, RandomSource& random) {
   RaceOutcome outcome;
   outcome.ratings = rate_runners(race);
   std::optional<RunnerScores> scores = score_runners(race, outcome.ratings);

@@ -17,7 +17,7 @@ namespace pavu {
 
 // Ratings → overall scores → ranking → place rates → marks of one loaded race, without output. Empty
 // when the race is not predicted (today's track text is neither turf nor dirt).
-std::optional<RaceOutcome> score_race(const LoadedRace& race, UniformSource& random);
+std::optional<RaceOutcome> score_race(const LoadedRace& race, RandomSource& random);
 
 // Output folder + "K" + meeting code + ".003", and + "S" + meeting code + ".SHO".
 std::string betting_file_path(const RunContext& run);
@@ -25,7 +25,7 @@ std::string report_file_path(const RunContext& run);
 
 class ScoringPrediction : public RacePrediction {
  public:
-  explicit ScoringPrediction(UniformSource& random) : random_(random) {}
+  explicit ScoringPrediction(RandomSource& random) : random_(random) {}
 
   // Creates (or empties) the betting file with its header and sets the betting text.
   void start_run(const RunContext& run) override;
@@ -35,7 +35,7 @@ class ScoringPrediction : public RacePrediction {
   void predict_race(const RunContext& run, LoadedRace& race) override;
 
  private:
-  UniformSource& random_;
+  RandomSource& random_;
 };
 
 // Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are

@@ -10,9 +10,4 @@ RandomSource RandomSource::from_clock() {
   return RandomSource(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
 }
 
-float RandomSource::uniform() {
-  constexpr float kStep = 1.0f / 16777216.0f;  // 2^-24
-  return static_cast<float>(engine_() >> 8) * kStep;
-}
-
 }  // namespace pavu

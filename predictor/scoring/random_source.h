@@ -22,8 +22,12 @@ class RandomSource final : public UniformSource {
   static RandomSource from_clock();
 
   // 24 random bits scaled by 2^-24: every value is a float, evenly spaced, and 1 is never reached
-  // (std::uniform_real_distribution<float> can round up to 1).
-  float uniform() override;
+  // (std::uniform_real_distribution<float> can round up to 1). Defined here so that the simulation, which
+  // holds the run's generator by its own type, draws without a call through the interface.
+  float uniform() override {
+    constexpr float kStep = 1.0f / 16777216.0f;  // 2^-24
+    return static_cast<float>(engine_() >> 8) * kStep;
+  }
 
  private:
   std::mt19937 engine_;

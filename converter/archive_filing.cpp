@@ -1,6 +1,7 @@
 #include "converter/archive_filing.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,20 @@ struct Unpacked {
   TemporaryFile file;
   std::string failure;
 };
+
+// The process number in a temporary name ".kalvo14-<process>-<count>", or 0 when the name is not one.
+long temporary_owner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  name.remove_prefix(kTemporaryPrefix.size());
+  const std::size_t dash = name.find('-');
+  auto all_digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dash == std::string_view::npos || !all_digits(name.substr(0, dash)) || !all_digits(name.substr(dash + 1)))
+    return 0;
+  return std::stol(std::string(name.substr(0, dash)));
+}
 
 // Opens a new file under an unused temporary name; never opens an existing file or follows a link.
 int create_temporary(const fs::path& dir, fs::path& path) {
@@ -226,9 +241,17 @@ void show_entry(Console& console, const EntryReport& report) {
   console.new_line();
 }
 
-std::string data_file_problem(std::string_view name, DataFileState state) {
-  if (state == DataFileState::missing) return std::string(name) + pavu::sjis(" がありません。");
-  if (state == DataFileState::damaged) return std::string(name) + pavu::sjis(" が壊れています。");
+std::string data_file_problem(std::string_view name, DataFileState state, const std::string& failure) {
+  switch (state) {
+    case DataFileState::missing:
+      return std::string(name) + pavu::sjis(" がありません。");
+    case DataFileState::damaged:
+      return std::string(name) + pavu::sjis(" が壊れています。");
+    case DataFileState::not_written:
+      return std::string(name) + pavu::sjis(" を書き込めません（") + failure + pavu::sjis("）。");
+    case DataFileState::unpacked:
+      break;
+  }
   return {};
 }
 
@@ -247,7 +270,8 @@ void show_failure(Console& console, const FilingResult& result) {
     if (result.race_cards_renamed)
       kept = cards + pavu::sjis(" は新しくなり、") + horses + pavu::sjis(" は元のままです。");
   } else {
-    why = data_file_problem(kRaceCardFile, result.race_cards) + data_file_problem(kHorseRecordFile, result.horse_records);
+    why = data_file_problem(kRaceCardFile, result.race_cards, result.race_cards_failure) +
+          data_file_problem(kHorseRecordFile, result.horse_records, result.horse_records_failure);
   }
   console.print("  " + why);
   console.clear_to_end_of_row();
@@ -310,13 +334,17 @@ FilingResult file_archive(Console& console, const fs::path& work_dir, std::strin
           }
         }
         // A later copy of a data file replaces an earlier one, as unpacking over it would.
-        bool good = unpacked.outcome == EntryOutcome::unpacked;
+        const DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
+                                    : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
+                                                                                     : DataFileState::damaged;
         if (plan.outcome == EntryOutcome::race_cards) {
           cards = std::move(unpacked.file);
-          result.race_cards = good ? DataFileState::unpacked : DataFileState::damaged;
+          result.race_cards = state;
+          result.race_cards_failure = unpacked.failure;
         } else if (plan.outcome == EntryOutcome::horse_records) {
           horses = std::move(unpacked.file);
-          result.horse_records = good ? DataFileState::unpacked : DataFileState::damaged;
+          result.horse_records = state;
+          result.horse_records_failure = unpacked.failure;
         }
       }
       show_entry(console, report);
@@ -354,6 +382,20 @@ FilingResult file_archive(Console& console, const fs::path& work_dir, std::strin
     show_failure(console, result);
   }
   return result;
+}
+
+void remove_leftover_temporaries(const fs::path& work_dir) {
+  std::error_code error;
+  fs::directory_iterator it(work_dir, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const long owner = temporary_owner(it->path().filename().string());
+    if (owner <= 0) continue;
+    // Files of this process are never left over from an earlier call: each call removes its own.
+    const bool gone = owner == static_cast<long>(::getpid()) ||
+                      (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH);
+    // unlink removes a file or a link, never a folder.
+    if (gone) ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace kalvo

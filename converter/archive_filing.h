@@ -49,7 +49,12 @@ struct EntryPlan {
 };
 EntryPlan plan_entry(const ArchiveEntry& entry, std::string_view meeting_code);
 
-enum class DataFileState { missing, damaged, unpacked };
+enum class DataFileState {
+  missing,      // the archive holds no such entry
+  damaged,      // its data do not match the header, or it declares far too much
+  not_written,  // the working directory would not take it (full, read-only)
+  unpacked,
+};
 
 struct EntryReport {
   std::string shown_name;  // Shift-JIS
@@ -65,6 +70,7 @@ struct FilingResult {
   std::vector<EntryReport> entries;
   DataFileState race_cards = DataFileState::missing;
   DataFileState horse_records = DataFileState::missing;
+  std::string race_cards_failure, horse_records_failure;  // for not_written: the system's reason
   std::string rename_failure;  // set when a checked data file could not take its filed name
   bool race_cards_renamed = false;  // the race-card file took its filed name (even if the other failed)
   bool filed = false;          // both data files are in place under their filed names
@@ -78,5 +84,9 @@ inline constexpr std::uint64_t kLargestEntry = 64ull << 20;
 // row 5, column 24. When the pair cannot be filed it shows below the entries why, in white, and rings
 // the bell; the caller then stops the program.
 FilingResult file_archive(Console& console, const std::filesystem::path& work_dir, std::string_view file_name);
+
+// Removes the temporary files that a converter killed while it unpacked left in work_dir (those of
+// processes that no longer run); a file that cannot be removed stays, and is never unpacked over.
+void remove_leftover_temporaries(const std::filesystem::path& work_dir);
 
 }  // namespace kalvo

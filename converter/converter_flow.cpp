@@ -41,9 +41,21 @@ bool file_exists(const std::string& sjis_path) {
   return fs::exists(fs::symlink_status(pavu::os_path(sjis_path), error));
 }
 
-void delete_file(const std::string& sjis_path) {
+// Deletes a state file; the failure when it stands there and cannot be deleted. (A read-only file system
+// refuses the deletion of a file that is not there too.)
+std::optional<pavu::FileError> delete_file(const std::string& sjis_path) {
   std::error_code error;
   fs::remove(pavu::os_path(sjis_path), error);
+  if (error && file_exists(sjis_path)) return pavu::FileError(sjis_path, error.message());
+  return std::nullopt;
+}
+
+void show_file_error(Console& console, const pavu::FileError& error, const std::string& what) {
+  console.set_text_colour(text_colour::white);
+  console.locate(24, 1);
+  console.print(pavu::sjis("ファイル ") + error.path() + what + pavu::sjis("（") + error.failure() + pavu::sjis("）。"));
+  console.clear_to_end_of_row();
+  console.bell();
 }
 
 // State files as the text-file helpers name them (Shift-JIS paths).
@@ -103,12 +115,19 @@ Ending no_archive(Console& console) {
   return Ending::no_archive;
 }
 
+// A state file left behind would make the next start carry on from this run's choices, so a state file
+// that cannot be deleted is reported and the end counts as a stop.
 Ending end_with(Console& console, const fs::path& dir, const std::string& farewell, Ending ending) {
-  delete_file(state_file(dir, kBatchPosition));
-  delete_file(state_file(dir, kDoneLog));
+  std::optional<pavu::FileError> batch_left = delete_file(state_file(dir, kBatchPosition));
+  std::optional<pavu::FileError> log_left = delete_file(state_file(dir, kDoneLog));
   console.clear_screen();
   console.print(farewell);
   console.new_line();
+  if (batch_left || log_left) {
+    static const std::string cannot_delete = pavu::sjis(" を消せません");
+    show_file_error(console, batch_left ? *batch_left : *log_left, cannot_delete);
+    return Ending::stopped;
+  }
   return ending;
 }
 
@@ -222,23 +241,16 @@ std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
   return std::nullopt;
 }
 
-void show_file_error(Console& console, const pavu::FileError& error) {
-  console.set_text_colour(text_colour::white);
-  console.locate(24, 1);
-  console.print(pavu::sjis("ファイル ") + error.path() + pavu::sjis(" を使えません（") + error.failure() +
-                pavu::sjis("）。"));
-  console.clear_to_end_of_row();
-  console.bell();
-}
-
 }  // namespace
 
 Ending run_converter(Console& console, const fs::path& work_dir) {
+  remove_leftover_temporaries(work_dir);
   try {
     for (;;)
       if (std::optional<Ending> ending = run_pass(console, work_dir)) return *ending;
   } catch (const pavu::FileError& error) {
-    show_file_error(console, error);
+    static const std::string cannot_use = pavu::sjis(" を使えません");
+    show_file_error(console, error, cannot_use);
     return Ending::stopped;
   }
 }

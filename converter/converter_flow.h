@@ -17,9 +17,10 @@ enum class Ending {
   no_archive,  // nothing named like an archive: the message, seven bells, a second's wait
   finished,    // "おわり": an empty answer, or as many choices logged as archives listed
   goodbye,     // "さいなら": a batch ran past the last list number
-  stopped,     // an archive could not be filed, or a state file could not be used
+  stopped,     // an archive could not be filed, or a state file could not be used or deleted
 };
 
+// Temporary files that a killed converter left in work_dir are removed first.
 Ending run_converter(Console& console, const std::filesystem::path& work_dir);
 
 }  // namespace kalvo

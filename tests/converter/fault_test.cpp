@@ -1,0 +1,351 @@
+// The converter under faults: archives cut short at every length or with a bit flipped in any byte, a
+// working directory that takes no change at all (read-only) or only small files (nearly full), odd
+// batch positions, and temporary files left by a killed run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/sjis.h"
+#include "converter/archive_filing.h"
+#include "converter/console_memory.h"
+#include "converter/converter_flow.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::copy_fixture;
+using testing::fixtures;
+using testing::names_in;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// --- Working directories that refuse writes. As root neither permission bits nor a read-only mount
+// are at hand, so the refusal is made for one child process: a seccomp filter answers every call that
+// would change a file system with EROFS, as a read-only mount does; a file-size limit cuts every file
+// short at a few bytes, as a disk that is nearly full does.
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kAuditArch = 0;
+#endif
+
+bool refuse_every_change() {
+  if (kAuditArch == 0) return false;
+  constexpr std::uint32_t kRefuse = SECCOMP_RET_ERRNO | EROFS;
+  constexpr std::uint32_t kWriteFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+  auto arg_low = [](int i) { return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * i); };
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  // An open for writing is refused; an open for reading goes through.
+  auto open_call = [&](std::uint32_t nr, int flags_arg) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 4));
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg_low(flags_arg)));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriteFlags, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  };
+  open_call(__NR_openat, 2);
+#ifdef __NR_open
+  open_call(__NR_open, 1);
+#endif
+  const std::vector<long> changes = {
+      __NR_unlinkat, __NR_renameat2, __NR_mkdirat, __NR_linkat, __NR_symlinkat, __NR_truncate,
+#ifdef __NR_renameat
+      __NR_renameat,
+#endif
+#ifdef __NR_openat2
+      __NR_openat2,
+#endif
+#ifdef __NR_open
+      __NR_creat,   __NR_unlink,   __NR_rename,  __NR_mkdir,  __NR_rmdir,     __NR_link,     __NR_symlink,
+#endif
+  };
+  for (long nr : changes) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog fprog{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) == 0;
+}
+
+bool limit_file_size(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  limit.rlim_cur = bytes;
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Runs body in a child process after `restrict` and gives back the text body returned; the parent
+// sees the child's files on disk.
+std::string in_child(const std::function<bool()>& restrict, const std::function<std::string()>& body) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    if (!restrict()) ::_exit(3);
+    std::string text;
+    try {
+      text = body();
+    } catch (const std::exception& error) {
+      text = std::string("exception: ") + error.what();
+    }
+    for (std::size_t done = 0; done < text.size();) {
+      ssize_t n = ::write(pipe_ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) ::_exit(4);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restricted child ended with status " << status;
+  return text;
+}
+
+const char* ending_name(Ending ending) {
+  switch (ending) {
+    case Ending::no_archive: return "no archive";
+    case Ending::finished: return "finished";
+    case Ending::goodbye: return "goodbye";
+    case Ending::stopped: return "stopped";
+  }
+  return "?";
+}
+
+// How a run of the converter ended, what row 1 showed then, and rows 24 and 25 joined (a message with
+// a long path runs on into row 25).
+std::string ending_and_rows(Ending ending, const MemoryConsole& console) {
+  return std::string(ending_name(ending)) + "\n" + console.row_utf8(1) + "\n" + console.row_utf8(24) +
+         console.row_utf8(25) + "\n";
+}
+
+TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClaimsSuccess) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no seccomp filter for this architecture";
+  struct Case {
+    const char* what;
+    const char* done_log;  // left from an earlier run, or nullptr
+    const char* batch_position;
+    const char* answer;    // typed at the prompt, or nullptr when none is asked
+    const char* file;      // the file named at row 24
+    const char* failing;   // what row 24 says of it
+  } cases[] = {
+      {"fresh start: the done-log cannot be made", nullptr, nullptr, nullptr, "tmp", "を使えません"},
+      {"a single choice cannot be logged", "0\r\n", nullptr, "1", "tmp", "を使えません"},
+      {"a batch cannot be started", "0\r\n", nullptr, "*", "ooo.tmp", "を使えません"},
+      {"a left-over batch cannot go on", "0\r\n1\r\n", "1\r\n", nullptr, "ooo.tmp", "を使えません"},
+      {"the end cannot delete the done-log", "0\r\n", nullptr, "", "tmp", "を消せません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const char* name : {"2405125.lzh", "9612155.LZH"}) copy_fixture(name, dir.path());
+    if (c.done_log) write_file(dir / "tmp", c.done_log);
+    if (c.batch_position) write_file(dir / "ooo.tmp", c.batch_position);
+    const std::set<std::string> before = names_in(dir.path());
+
+    const std::string seen = in_child(refuse_every_change, [&] {
+      MemoryConsole console;
+      if (c.answer) console.type_line(c.answer);
+      Ending ending = run_converter(console, dir.path());
+      return ending_and_rows(ending, console);
+    });
+    const std::string row_24 = "ファイル " + (dir / c.file).string() + " " + c.failing + "（Read-only file system）。";
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "stopped") << seen;
+    EXPECT_NE(seen.find("\n" + row_24 + "\n"), std::string::npos) << seen;
+    EXPECT_EQ(names_in(dir.path()), before);
+    if (c.done_log) {
+      EXPECT_EQ(read_file(dir / "tmp"), c.done_log);
+    }
+  }
+}
+
+TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAndTheOldPairStays) {
+  TempDir dir;
+  copy_fixture("9612155.LZH", dir.path());
+  write_file(dir / "R9612155.JRA", "old race cards");
+  write_file(dir / "H9612155.JRA", "old horse records");
+  const std::string seen = in_child([] { return limit_file_size(20); }, [&] {
+    MemoryConsole console;
+    FilingResult result = file_archive(console, dir.path(), "9612155.LZH");
+    std::string text = result.filed ? "filed\n" : "not filed\n";
+    for (int row = 6; row <= 11; ++row) text += console.row_utf8(row) + "\n";
+    return text;
+  });
+  const std::string too_large = std::strerror(EFBIG);
+  EXPECT_EQ(seen, "not filed\n"
+                  "  JRA#DEN1.DAT                          66  書き込めません（" + too_large + "）\n"
+                  "  JRA#UMAJ.DAT                          75  書き込めません（" + too_large + "）\n"
+                  "書庫 9612155.LZH の出馬表と競走馬のファイルを登録できません:\n"
+                  // one line, run on into the next row
+                  "  JRA#DEN1.DAT を書き込めません（" + too_large + "）。JRA#UMAJ.DAT を書き込めません\n"
+                  "（" + too_large + "）。\n"
+                  "  R9612155.JRA と H9612155.JRA は元のままです。\n");
+  EXPECT_EQ(read_file(dir / "R9612155.JRA"), "old race cards");
+  EXPECT_EQ(read_file(dir / "H9612155.JRA"), "old horse records");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "R9612155.JRA", "H9612155.JRA"}));
+}
+
+// --- Damaged archives: every length an archive can be cut to, and a bit flipped in each of its bytes.
+// Whatever the damage, the pair is filed with exactly the archive's data or not at all; the old pair
+// stays otherwise; no temporary file, no data file under its stored name and nothing outside the
+// working directory is left; and a pair not filed is explained on screen.
+
+struct Damage {
+  std::string archive;  // fixture name
+  std::string bytes;    // the damaged content
+  std::string label;
+};
+
+std::vector<Damage> every_cut_and_flipped_bit(const std::string& archive) {
+  const std::string whole = read_file(fixtures() / archive);
+  std::vector<Damage> damages;
+  for (std::size_t length = 0; length < whole.size(); ++length)
+    damages.push_back({archive, whole.substr(0, length), archive + " cut to " + std::to_string(length) + " bytes"});
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    // Each byte has one bit flipped, the bit moving along so that every bit of every field is hit
+    // somewhere.
+    const int bit = 1 << (at % 8);
+    std::string flipped = whole;
+    flipped[at] = static_cast<char>(flipped[at] ^ bit);
+    damages.push_back({archive, flipped, archive + " byte " + std::to_string(at) + " ^ " + std::to_string(bit)});
+  }
+  return damages;
+}
+
+TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
+  int filed = 0, refused = 0;
+  for (const char* archive : {"9612155.LZH", "2405125.lzh", "2412010.lzh"}) {
+    const std::string code = std::string(archive).substr(0, 7);
+    const std::string cards = read_file(fixtures() / "data" / code / "JRA#DEN1.DAT");
+    const std::string horses = read_file(fixtures() / "data" / code / "JRA#UMAJ.DAT");
+    for (const Damage& damage : every_cut_and_flipped_bit(archive)) {
+      SCOPED_TRACE(damage.label);
+      TempDir base;
+      const fs::path work = base / "work";
+      fs::create_directory(work);
+      write_file(work / damage.archive, damage.bytes);
+      write_file(work / ("R" + code + ".JRA"), "old race cards");
+      write_file(work / ("H" + code + ".JRA"), "old horse records");
+      MemoryConsole console;
+      FilingResult result = file_archive(console, work, damage.archive);
+
+      const std::string now_cards = read_file(work / ("R" + code + ".JRA"));
+      const std::string now_horses = read_file(work / ("H" + code + ".JRA"));
+      if (result.filed) {
+        ++filed;
+        EXPECT_TRUE(now_cards == cards && now_horses == horses);
+      } else {
+        ++refused;
+        EXPECT_EQ(now_cards, "old race cards");
+        EXPECT_EQ(now_horses, "old horse records");
+        bool explained = false;
+        for (int row = 6; row <= kRows; ++row)
+          explained |= console.row_utf8(row).find("の出馬表と競走馬のファイルを登録できません") != std::string::npos;
+        EXPECT_TRUE(explained);
+      }
+      for (const std::string& name : names_in(work)) {
+        EXPECT_NE(name.rfind(".kalvo14-", 0), 0u) << name;
+        EXPECT_NE(name, "JRA#DEN1.DAT");
+        EXPECT_NE(name, "JRA#UMAJ.DAT");
+      }
+      EXPECT_EQ(names_in(base.path()), std::set<std::string>{"work"});
+      if (::testing::Test::HasFailure()) return;  // one damage shown is enough
+    }
+  }
+  // Both outcomes occur: some damage (a flipped time stamp, the end mark cut off) leaves the data whole.
+  EXPECT_GT(filed, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// --- Odd batch positions the flow tests leave out. The position is read like any number: its leading
+// decimal part, 0 when there is none or when it lies beyond any number.
+
+TEST(OddBatchPosition, ReadsAsItsLeadingNumber) {
+  struct Case {
+    const char* what;
+    std::string content;
+    Ending ending;
+    std::set<int> filed;  // list numbers filed: 1 = 2405125, 2 = 2412010, 3 = 9612155
+  } cases[] = {
+      {"twenty digits: past the list", "99999999999999999999\r\n", Ending::goodbye, {}},
+      {"four hundred digits: beyond any number, so 0", std::string(400, '9') + "\r\n", Ending::finished, {1, 2, 3}},
+      {"binary bytes: no number, so 0", std::string("\xff\xfe\x00\x01\r\n", 6), Ending::finished, {1, 2, 3}},
+      {"very many lines: the first counts", "2\r\n" + std::string(200000, '\n'), Ending::goodbye, {3}},
+      {"a fraction: 2.5 names list number 2", "1.5\r\n", Ending::goodbye, {2}},
+  };
+  const char* codes[] = {"2405125", "2412010", "9612155"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const char* name : {"9612155.LZH", "2405125.lzh", "2412010.lzh"}) copy_fixture(name, dir.path());
+    write_file(dir / "ooo.tmp", c.content);
+    MemoryConsole console;  // no keys: a batch never asks
+    EXPECT_EQ(run_converter(console, dir.path()), c.ending);
+    for (int n = 1; n <= 3; ++n)
+      EXPECT_EQ(fs::exists(dir / ("R" + std::string(codes[n - 1]) + ".JRA")), c.filed.count(n) == 1) << n;
+    EXPECT_FALSE(fs::exists(dir / "ooo.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "tmp"));
+  }
+}
+
+// --- Temporary files left by a killed converter are removed at the next start, those of running
+// converters and whatever only looks like one are kept.
+
+TEST(LeftoverTemporaries, ThoseOfEndedProcessesAreRemovedAtTheStart) {
+  TempDir dir;
+  copy_fixture("9612155.LZH", dir.path());
+  const std::string own = ".kalvo14-" + std::to_string(::getpid()) + "-7";
+  for (const std::string& name : {std::string(".kalvo14-999999999-1"), own, std::string(".kalvo14-1-1"),
+                                  std::string(".kalvo14-abc-1"), std::string(".kalvo14-999999999-1x")})
+    write_file(dir / name, std::string(1000, 'x'));
+  fs::create_directory(dir / ".kalvo14-999999999-2");
+  MemoryConsole console;
+  console.type_line("1");
+  console.press_other_key();
+  EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);  // one archive, one choice: the end
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "R9612155.JRA", "H9612155.JRA",
+                                                         ".kalvo14-1-1",  // process 1 always runs
+                                                         ".kalvo14-abc-1", ".kalvo14-999999999-1x",
+                                                         ".kalvo14-999999999-2"}));
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,219 @@
+// The real kalvo14, in a terminal of its own (a pseudo-terminal of 80 × 25), killed while it unpacks a
+// large race-card file: nothing half-written stands under a filed name, the old pair of the day is
+// untouched, and the next start carries on as after any interrupted run.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "common/sjis.h"
+#include "converter/console_memory.h"
+#include "converter/converter_flow.h"
+#include "converter/lzh_reader.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::copy_fixture;
+using testing::names_in;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr std::string_view kTemporaryPrefix = ".kalvo14-";
+
+// An LZH entry stored without compression (-lh0-) under a level-0 header.
+std::string stored_entry(const std::string& name, const std::string& data) {
+  auto little = [](std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::uint16_t crc =
+      update_crc16(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  std::string body = "-lh0-" + little(data.size(), 4) + little(data.size(), 4) + little(0x5A8C6000, 4) +
+                     std::string("\x20\x00", 2) + static_cast<char>(name.size()) + name + little(crc, 2);
+  unsigned sum = 0;
+  for (char c : body) sum += static_cast<unsigned char>(c);
+  return static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + body + data;
+}
+
+// kalvo14 running in a pseudo-terminal, its output drained as it comes so that it never blocks.
+class Kalvo14 {
+ public:
+  explicit Kalvo14(const fs::path& dir) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("TERM", "xterm", 1);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      const std::string program = std::string(PAVU_BIN_DIR) + "/kalvo14";
+      ::execl(program.c_str(), "kalvo14", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~Kalvo14() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);  // ends the reader
+    if (reader_.joinable()) reader_.join();
+  }
+  Kalvo14(const Kalvo14&) = delete;
+  Kalvo14& operator=(const Kalvo14&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool wait_for_output(const std::string& text) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (output_.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  void type(const std::string& keys) const { EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void stop() const { ::kill(pid_, SIGSTOP); }
+  // SIGKILL; true when the program died of it.
+  bool kill() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ended_ = true;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool ended_ = false;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string output_;
+};
+
+// Waits until a temporary file in dir has been written to; its name, or nullopt after ten seconds.
+std::optional<std::string> first_write_to_temporary(int inotify) {
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n = ::read(inotify, buffer, sizeof buffer);
+    if (n <= 0) {
+      std::this_thread::sleep_for(100us);
+      continue;
+    }
+    for (char* at = buffer; at < buffer + n;) {
+      auto* event = reinterpret_cast<inotify_event*>(at);
+      if (event->len > 0 && std::string_view(event->name).starts_with(kTemporaryPrefix)) return std::string(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesOn) {
+  struct Case {
+    const char* answer;
+    bool batch;
+  } cases[] = {{"*", true}, {"1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("answer ") + c.answer);
+    TempDir dir;
+    // Archive 1 holds race cards of 60 MB (as much as the converter takes), so that it is surely
+    // still being unpacked when it is killed; archive 2 is a small real one.
+    std::string cards;
+    const std::string line = "2405125 01R 芝1200 出馬表の見本 大きな書庫のための行を繰り返します\r\n";
+    while (cards.size() + line.size() <= (60u << 20)) cards += line;
+    write_file(dir / "2405125.lzh", stored_entry("JRA#DEN1.DAT", cards) +
+                                        stored_entry("JRA#UMAJ.DAT", "2405125 01 ミホンホース\r\n") + '\0');
+    copy_fixture("9612155.LZH", dir.path());
+    write_file(dir / "R2405125.JRA", "old race cards");
+    write_file(dir / "H2405125.JRA", "old horse records");
+
+    const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(::inotify_add_watch(inotify, dir.path().c_str(), IN_MODIFY), 0);
+    {
+      Kalvo14 kalvo(dir.path());
+      ASSERT_TRUE(kalvo.started());
+      ASSERT_TRUE(kalvo.wait_for_output("KALVO Ver1.4"));
+      kalvo.type(std::string(c.answer) + "\r");
+      std::optional<std::string> temporary = first_write_to_temporary(inotify);
+      ASSERT_TRUE(temporary) << "kalvo14 never started unpacking";
+      kalvo.stop();
+      // Stopped part of the way through the race cards.
+      const std::uintmax_t written = fs::file_size(dir / *temporary);
+      EXPECT_GT(written, 0u);
+      EXPECT_LT(written, cards.size());
+      ASSERT_TRUE(kalvo.kill());
+    }
+    ::close(inotify);
+
+    // Only whole files under filed names: the old pair, and the half-written entry under its
+    // temporary name.
+    EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
+    std::set<std::string> names = names_in(dir.path());
+    int temporaries = 0;
+    for (const std::string& name : names) temporaries += name.starts_with(kTemporaryPrefix) ? 1 : 0;
+    EXPECT_EQ(temporaries, 1);
+    EXPECT_FALSE(names.count("JRA#DEN1.DAT"));
+    EXPECT_EQ(read_file(dir / "tmp"), "0\r\n1\r\n");
+    EXPECT_EQ(fs::exists(dir / "ooo.tmp"), c.batch);
+
+    // The next start: the killed choice shows as done; a batch goes on by itself with archive 2, a
+    // single choice asks again. The leftover is gone once it starts.
+    MemoryConsole console;
+    bool seen_prompt = false;
+    console.when_waiting([&] {
+      seen_prompt = true;
+      EXPECT_EQ(console.row_utf8(2), "  1  /  2");
+      EXPECT_NE(console.row_utf8(8).find("完了"), std::string::npos) << console.row_utf8(8);
+      for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << name;
+    });
+    if (!c.batch) console.type_line("");
+    const Ending ending = run_converter(console, dir.path());
+    EXPECT_EQ(seen_prompt, !c.batch);
+    bool marked_done = false;
+    for (const MemoryConsole::Printed& p : console.printed())
+      marked_done |= p.row == 8 && p.sjis.find(pavu::sjis("完了")) != std::string::npos;
+    EXPECT_TRUE(marked_done);
+    EXPECT_EQ(ending, Ending::finished);
+    EXPECT_EQ(fs::exists(dir / "R9612155.JRA"), c.batch);
+    EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
+    std::set<std::string> expected = {"2405125.lzh", "9612155.LZH", "R2405125.JRA", "H2405125.JRA"};
+    if (c.batch) expected.insert({"R9612155.JRA", "H9612155.JRA"});
+    EXPECT_EQ(names_in(dir.path()), expected);
+  }
+}
+
+}  // namespace
+}  // namespace kalvo

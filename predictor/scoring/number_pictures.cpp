@@ -7,21 +7,34 @@ namespace pavu {
 
 namespace {
 
-// The decimal digits of a non-negative value, with leading zeros up to min_digits.
-void append_digits(std::string& line, long long value, std::size_t min_digits) {
-  char reversed[24];
-  std::size_t count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count < min_digits) reversed[count++] = '0';
-  while (count > 0) line += reversed[--count];
-}
+// A picture built from its last character backwards, then appended to the line in one piece.
+class Picture {
+ public:
+  void put(char c) { *--first_ = c; }
+  // The decimal digits of a non-negative value, with leading zeros up to min_digits.
+  void put_digits(long long value, std::size_t min_digits) {
+    const char* const last = first_;
+    do {
+      put(static_cast<char>('0' + value % 10));
+      value /= 10;
+    } while (value > 0);
+    while (static_cast<std::size_t>(last - first_) < min_digits) put('0');
+  }
+  void append_to(std::string& line) const { line.append(first_, static_cast<std::size_t>(text_ + kRoom - first_)); }
+
+ private:
+  static constexpr std::size_t kRoom = 24;
+  char text_[kRoom];
+  char* first_ = text_ + kRoom;
+};
 
 }  // namespace
 
-void append_two_digits(std::string& line, int value) { append_digits(line, std::max(value, 0), 2); }
+void append_two_digits(std::string& line, int value) {
+  Picture picture;
+  picture.put_digits(std::max(value, 0), 2);
+  picture.append_to(line);
+}
 
 void append_one_decimal(std::string& line, float value) {
   if (std::isnan(value)) {
@@ -37,11 +50,13 @@ void append_one_decimal(std::string& line, float value) {
   }
   bool negative = whole_tenths < 0;
   long long magnitude = negative ? -whole_tenths : whole_tenths;
+  Picture picture;
+  picture.put_digits(magnitude % 10, 1);
+  picture.put('.');
   // The sign stands in for the leading zero of a positive value.
-  if (negative) line += '-';
-  append_digits(line, magnitude / 10, negative ? 1 : 2);
-  line += '.';
-  append_digits(line, magnitude % 10, 1);
+  picture.put_digits(magnitude / 10, negative ? 1 : 2);
+  if (negative) picture.put('-');
+  picture.append_to(line);
 }
 
 void append_percentage(std::string& line, float rate) {
@@ -50,8 +65,10 @@ void append_percentage(std::string& line, float rate) {
     return;
   }
   long long whole = static_cast<long long>(std::round(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
-  append_digits(line, whole, 3);
-  line += '%';
+  Picture picture;
+  picture.put('%');
+  picture.put_digits(whole, 3);
+  picture.append_to(line);
 }
 
 std::string two_digits(int value) {

@@ -338,7 +338,7 @@ TEST(FlowTest, OddDoneLogsNeverStopTheConverter) {
 
 TEST(FlowTest, OddBatchPositionsEndOrAskAgain) {
   {
-    Converter c;  // a position past the list ends at once
+    Converter c;  // 1e300 reads as 1 (the reading stops at e): 2 and 3 are taken, then position 4 ends it
     c.three_archives();
     write_file(c.dir / "ooo.tmp", "1e300\r\n");
     EXPECT_EQ(c.run(), Ending::goodbye);

@@ -48,6 +48,17 @@ TEST(TrialFactor, LowDrawsAddOneMiddleDrawsAreDrawnAgain) {
   }
 }
 
+TEST(RandomSource, GeneratorGivesTheNumbersOfStdMt19937) {
+  Mt19937 check;
+  check.discard(9999);
+  EXPECT_EQ(check(), 4123659995u);  // the 10000th number from the default seed, as the standard gives it
+  for (std::uint32_t seed : {0u, 1u, 4u, 7u, 1996u, 123456u, 0xffffffffu}) {
+    Mt19937 engine(seed);
+    std::mt19937 standard(seed);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(engine(), standard()) << "seed " << seed << " draw " << i;
+  }
+}
+
 TEST(RandomSource, UniformBelowOneAndRepeatableBySeed) {
   RandomSource a(1234), b(1234), c(99);
   bool differs = false;

@@ -24,13 +24,18 @@ std::filesystem::path os_path(std::string_view sjis_path) {
 }
 
 std::vector<std::string> read_lines(std::string_view sjis_path) {
-  std::ifstream in(os_path(sjis_path), std::ios::binary);
+  const std::filesystem::path name = os_path(sjis_path);
+  std::ifstream in(name, std::ios::binary);
   if (!in) {
     std::string failure = errno == ENOENT || errno == 0 ? std::string(kFileNotFound) : std::strerror(errno);
     throw FileError(std::string(sjis_path), failure);
   }
-  // Read in large blocks: a day's horse-record file is a few hundred kilobytes, read for every run.
+  // Read in large blocks: a day's horse-record file is a few hundred kilobytes, read for every run. Room
+  // for all of a regular file is made at once, so its content is not moved as it grows.
   std::string content;
+  std::error_code no_size;
+  const std::uintmax_t size = std::filesystem::file_size(name, no_size);
+  if (!no_size) content.reserve(static_cast<std::size_t>(size));
   char block[1 << 16];
   while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw FileError(std::string(sjis_path), std::strerror(errno));

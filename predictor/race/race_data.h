@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pavu {
@@ -33,10 +34,12 @@ struct PastRace {
 };
 
 struct Runner {
-  std::string line;              // the horse-record line
+  // The horse-record line and its four groups of counts, not copied: views into the lines the runner was
+  // loaded from, which the run keeps to its end. The name and past races keep their own copies.
+  std::string_view line;
   std::string horse_name;        // bytes 10-27, 18 bytes (shorter only when the line is)
   float exclusion_code = 0;
-  std::array<std::string, 4> count_groups;
+  std::array<std::string_view, 4> count_groups;
   float recorded_starts = 0;
   int past_race_count = 0;       // usable past races, 1..5, once the race is loaded
   std::array<PastRace, kMaxPastRaces> past;

@@ -90,12 +90,12 @@ bool load_runners(std::span<const std::string> runner_lines, LoadedRace& race) {
   for (int i = 1; i <= n; ++i) {
     Runner& runner = race.runners[i - 1];
     runner.line = runner_lines[i - 1];
-    runner.horse_name = std::string(field(runner.line, kHorseName));
+    runner.horse_name = field(runner.line, kHorseName);
     runner.exclusion_code = read_number_f(field(runner.line, kExclusionCode));
-    for (std::size_t g = 0; g < 4; ++g) runner.count_groups[g] = std::string(field(runner.line, kCountGroups[g]));
+    for (std::size_t g = 0; g < 4; ++g) runner.count_groups[g] = field(runner.line, kCountGroups[g]);
     if (runner.exclusion_code == 1 || runner.exclusion_code == 2) return false;
     float starts = 0;
-    for (const std::string& group : runner.count_groups)
+    for (std::string_view group : runner.count_groups)
       for (std::size_t c = 0; c < kCountsPerGroup; ++c) starts += read_number_f(cut_bytes(group, c * kCountLength + 1, kCountLength));
     runner.recorded_starts = starts;
     runner.past_race_count = past_race_count_of(starts);

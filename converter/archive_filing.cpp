@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "converter/archive_list.h"
@@ -45,9 +46,17 @@ bool has_control_byte(std::string_view name) {
 std::string race_card_name(std::string_view code) { return "R" + std::string(code) + ".JRA"; }
 std::string horse_record_name(std::string_view code) { return "H" + std::string(code) + ".JRA"; }
 
+// A race-card or horse-record file of any meeting day: "R" or "H", a meeting code, ".JRA". An archive
+// entry under such a name would replace the filed data of a day it does not belong to.
+bool is_filed_data_name(std::string_view base) {
+  return base.size() == 12 && (base[0] == 'R' || base[0] == 'r' || base[0] == 'H' || base[0] == 'h') &&
+         pavu::is_accepted_meeting_code(base.substr(1, 7)) && same_ignoring_case(base.substr(8), ".JRA");
+}
+
 bool is_reserved_name(std::string_view base, std::string_view code) {
   return same_ignoring_case(base, "tmp") || same_ignoring_case(base, "ooo.tmp") ||
          same_ignoring_case(base, race_card_name(code)) || same_ignoring_case(base, horse_record_name(code)) ||
+         is_filed_data_name(base) ||
          base.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix ||
          matches_archive_pattern(pavu::os_path(base).string());
 }

@@ -122,7 +122,10 @@ TEST(PlanEntryTest, DataFilesOtherFilesAndSkips) {
       {entry_named({"9612155.lzh"}), EntryOutcome::skipped_reserved},
       {entry_named({"r2405125.jra"}), EntryOutcome::skipped_reserved},
       {entry_named({"H2405125.JRA"}), EntryOutcome::skipped_reserved},
-      {entry_named({"R9612155.JRA"}), EntryOutcome::unpacked},  // another day's name is just a file
+      // Another day's filed name would replace that day's data.
+      {entry_named({"R9612155.JRA"}), EntryOutcome::skipped_reserved},
+      {entry_named({"h9701055.jra"}), EntryOutcome::skipped_reserved},
+      {entry_named({"R9613155.JRA"}), EntryOutcome::unpacked},  // no meeting code: an ordinary file
       {entry_named({".kalvo14-1-1"}), EntryOutcome::skipped_reserved},
   };
   for (const Case& c : cases) {

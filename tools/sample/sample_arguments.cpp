@@ -10,7 +10,7 @@ namespace pavu::sample {
 
 const std::string_view kSampleUsage =
     "usage: pavu-sample [--out DIR] [--days N] [--seed N] [--course LIST] [--date YYMMDD]\n"
-    "                   [--reject-share X] [--runners N]\n"
+    "                   [--reject-share X] [--runners N] [--season [--no-form]]\n"
     "Writes realistic meeting days (R<code>.JRA and H<code>.JRA, 12 races each) into DIR (default: the\n"
     "current directory).\n"
     "  --days N          number of meeting days (default 3)\n"
@@ -20,7 +20,11 @@ const std::string_view kSampleUsage =
     "  --date YYMMDD     the first meeting day; later days are the following Saturdays and Sundays\n"
     "                    (default 961214)\n"
     "  --reject-share X  chance, 0 to 1, of each race to be one the predictor passes over (default 0.15)\n"
-    "  --runners N       every ordinary race has N runners, 4 to 18 (default: 8 to 16)\n";
+    "  --runners N       every ordinary race has N runners, 4 to 18 (default: 8 to 16)\n"
+    "  --season          one population of horses over all days: each date holds a meeting at every\n"
+    "                    course of the list, and later days' horse records carry the finishing\n"
+    "                    positions of earlier days\n"
+    "  --no-form         with --season: every horse as good as any other, finishing orders pure chance\n";
 
 namespace {
 
@@ -78,6 +82,10 @@ ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>
       command.help = true;
       continue;
     }
+    if (name == "--season" || name == "--no-form") {
+      (name == "--season" ? command.options.season : command.options.form) = name == "--season";
+      continue;
+    }
     if (!name.starts_with("--")) return fail("unexpected argument: " + std::string(name));
     std::string_view value;
     if (std::size_t equals = name.find('='); equals != std::string_view::npos) {
@@ -113,6 +121,7 @@ ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>
     }
     if (!good) return fail("bad value for " + std::string(name) + ": " + std::string(value));
   }
+  if (!command.options.form && !command.options.season) return fail("--no-form needs --season");
   return {command, {}};
 }
 

@@ -1,19 +1,17 @@
 // Writes realistic meeting days for trying out and measuring the predictor: the race-card file and the
 // horse-record file of each day, with runners whose past races land near the standard times, and a
-// chosen share of races of the kinds the predictor passes over.
+// chosen share of races of the kinds the predictor passes over. Days are made on their own, or as a
+// season: one population of horses running week after week, so that later days' horse records carry
+// the finishing positions of earlier days.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace pavu::sample {
+#include "tools/sample/sample_calendar.h"
 
-struct CalendarDate {
-  int year = 1996;  // four digits
-  int month = 12;
-  int day = 14;
-};
+namespace pavu::sample {
 
 // Why a generated race cannot be predicted; `none` for an ordinary race.
 enum class Rejection {
@@ -39,6 +37,12 @@ struct SampleOptions {
   CalendarDate first_date;
   double reject_share = 0.15;  // chance of each race to be one of the rejected kinds
   int runners = 0;             // 0: 8 to 16 runners per race; else every ordinary race has this many
+  // One population of horses over all days instead of days made on their own.
+  bool season = false;
+  // In a season: horses differ in ability, so that the better horses both ran faster before and
+  // finish in front more often. Without it every horse is as good as any other and finishing orders
+  // are pure chance.
+  bool form = true;
 };
 
 inline constexpr int kRacesPerDay = 12;
@@ -48,14 +52,18 @@ struct MeetingDayFiles {
   std::string race_cards;            // content of R<code>.JRA: Shift-JIS lines ended by CR LF
   std::string horse_records;         // content of H<code>.JRA
   std::vector<Rejection> rejections; // per race, in race order
+  // In a season, the finishing position of every runner, per race in race order and runner in line
+  // order; 0 for a runner that did not finish or did not run. Empty for days made on their own.
+  std::vector<std::vector<int>> finishing_positions;
 };
 
-// Day `index` (from 0) of the options. Depends on the options and the index only, so a day can be made
-// again on its own and a seed always gives the same bytes.
+// Day `index` (from 0) of the options, made on its own (the options' season setting is not used).
+// Depends on the options and the index only, so a day can be made again on its own and a seed always
+// gives the same bytes.
 MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index);
 
-// Writes every day of the options into the folder (created when missing) and returns their meeting
-// codes. Throws FileError when a file cannot be written.
+// Writes every day of the options, on their own or as a season, into the folder (created when missing)
+// and returns their meeting codes. Throws FileError when a file cannot be written.
 std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder);
 
 }  // namespace pavu::sample

@@ -11,6 +11,9 @@ namespace pavu::sample {
 // characters (eighteen bytes) in all.
 const std::vector<std::string>& horse_name_words();
 
+// The words above and as many again, for a season whose horses all bear different names.
+const std::vector<std::string>& season_horse_name_words();
+
 // Jockey surnames, at most eight bytes.
 const std::vector<std::string>& jockey_names();
 

@@ -9,8 +9,8 @@
 namespace pavu::run {
 
 const std::string_view kRunUsage =
-    "usage: pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] MEETING-DAY\n"
-    "       pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] --all\n"
+    "usage: pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] MEETING-DAY\n"
+    "       pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] --all\n"
     "       pavu-run [--data DIR] [--sjis] --list\n"
     "Predicts a meeting day as the predictor does: writes the report file (S<code>.SHO) and the betting\n"
     "file (K<code>.003) into the output folder and prints the report text and the betting text.\n"
@@ -21,6 +21,9 @@ const std::string_view kRunUsage =
     "  --out DIR    folder for the report and betting files\n"
     "  --seed N     seed of the place-rate simulation, so that a run repeats exactly (default: the clock)\n"
     "  --sjis       print Shift-JIS as the files hold it instead of UTF-8\n"
+    "  --csv FILE   also write one row per runner of every predicted race (ratings, overall score, rank,\n"
+    "               marks, place rates) to FILE, CSV in UTF-8\n"
+    "  --json FILE  the same rows as JSON, day by day and race by race\n"
     "Without --data or --out the folder comes from PAVU.CFG in the current directory.\n";
 
 std::optional<std::string> meeting_day_of_argument(std::string_view word) {
@@ -56,13 +59,15 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
       list = true;
     } else if (word == "--sjis") {
       parsed.sjis_output = true;
-    } else if (word.starts_with("--data") || word.starts_with("--out") || word.starts_with("--seed")) {
+    } else if (word.starts_with("--data") || word.starts_with("--out") || word.starts_with("--seed") ||
+               word.starts_with("--csv") || word.starts_with("--json")) {
       std::string_view name = word, value;
       if (std::size_t equals = word.find('='); equals != std::string_view::npos) {
         name = word.substr(0, equals);
         value = word.substr(equals + 1);
       } else {
-        if (word != "--data" && word != "--out" && word != "--seed") return fail("unknown option: " + std::string(word));
+        if (word != "--data" && word != "--out" && word != "--seed" && word != "--csv" && word != "--json")
+          return fail("unknown option: " + std::string(word));
         if (i + 1 >= arguments.size()) return fail(std::string(word) + " needs a value");
         value = arguments[++i];
       }
@@ -70,6 +75,9 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
         parsed.data_folder = folder_prefix(value);
       } else if (name == "--out") {
         parsed.output_folder = folder_prefix(value);
+      } else if (name == "--csv" || name == "--json") {
+        if (value.empty()) return fail(std::string(name) + " needs a file name");
+        (name == "--csv" ? parsed.csv_file : parsed.json_file) = std::string(value);
       } else if (name == "--seed") {
         std::uint32_t seed = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
@@ -94,7 +102,8 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
   if (int modes = (all ? 1 : 0) + (list ? 1 : 0) + (day_word ? 1 : 0); modes != 1)
     return fail(modes == 0 ? "no meeting day given" : "give one of MEETING-DAY, --all and --list");
   if (list) {
-    if (parsed.output_folder || parsed.seed) return fail("--list takes no --out or --seed");
+    if (parsed.output_folder || parsed.seed || parsed.csv_file || parsed.json_file)
+      return fail("--list takes no --out, --seed, --csv or --json");
     parsed.mode = RunMode::list;
   } else if (all) {
     parsed.mode = RunMode::all_days;

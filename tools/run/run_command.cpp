@@ -9,6 +9,8 @@
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
+#include "tools/run/prediction_rows.h"
+#include "tools/run/row_export.h"
 
 namespace pavu::run {
 
@@ -39,13 +41,21 @@ class Printer {
 
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }
 
-// One prediction run, as the confirmation window's "実 行" starts it.
+// One prediction run, as the confirmation window's "実 行" starts it; when rows are wanted, with the
+// per-runner numbers of the predicted races recorded into `days`.
 void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
-                 std::optional<std::uint32_t> seed, Printer& printer) {
+                 std::optional<std::uint32_t> seed, Printer& printer, std::vector<rows::PredictedDay>* days) {
   MemoryRunEnvironment env(data, output, day_text);
-  run_prediction(env, seed);
+  if (days) days->push_back(rows::predict_meeting_day(env, seed, true));
+  else run_prediction(env, seed);
   printer.print(env.report_text());
   printer.print(env.betting_text());
+}
+
+// The rows of the predicted days into the files the command line names. Throws FileError.
+void write_rows(const RunArguments& arguments, const std::vector<rows::PredictedDay>& days) {
+  if (arguments.csv_file) write_text_file(utf8_to_sjis(*arguments.csv_file), rows::prediction_csv(days));
+  if (arguments.json_file) write_text_file(utf8_to_sjis(*arguments.json_file), rows::prediction_json(days));
 }
 
 }  // namespace
@@ -67,12 +77,15 @@ int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& 
     if (arguments.data_folder) data = *arguments.data_folder;
     if (arguments.output_folder) output = *arguments.output_folder;
 
+    std::vector<rows::PredictedDay> predicted;
+    std::vector<rows::PredictedDay>* recorded = arguments.csv_file || arguments.json_file ? &predicted : nullptr;
     switch (arguments.mode) {
       case RunMode::list:
         for (const FiledMeetingDay& day : list_meeting_days(data)) printer.print(day.day_text + "\r\n");
         return kExitSuccess;
       case RunMode::one_day:
-        predict_day(data, output, arguments.meeting_day, arguments.seed, printer);
+        predict_day(data, output, arguments.meeting_day, arguments.seed, printer, recorded);
+        if (recorded) write_rows(arguments, predicted);
         return kExitSuccess;
       case RunMode::all_days: {
         std::vector<FiledMeetingDay> days = list_meeting_days(data);
@@ -85,12 +98,14 @@ int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& 
         int status = kExitSuccess;
         for (const FiledMeetingDay& day : days) {
           try {
-            predict_day(data, output, day.day_text, arguments.seed, printer);
+            predict_day(data, output, day.day_text, arguments.seed, printer, recorded);
           } catch (const FileError& error) {
             report_failure(err, error);
             status = kExitFailure;
           }
         }
+        // The rows of the days that were predicted; a day that failed has none.
+        if (recorded) write_rows(arguments, predicted);
         return status;
       }
       case RunMode::help: break;

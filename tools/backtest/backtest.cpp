@@ -1,0 +1,186 @@
+#include "tools/backtest/backtest.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "common/meeting_code.h"
+#include "common/racecourse.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "predictor/race/race_files.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/summary_fields.h"
+#include "predictor/scoring/track_surface.h"
+#include "predictor/shell/meeting_day_catalogue.h"
+#include "tools/run/row_export.h"
+
+namespace pavu::backtest {
+
+namespace {
+
+std::string race_card_path(const std::string& data, const std::string& code) { return data + "R" + code + ".JRA"; }
+std::string horse_record_path(const std::string& data, const std::string& code) { return data + "H" + code + ".JRA"; }
+
+int full_year(std::string_view code) {
+  int year = (code[0] - '0') * 10 + (code[1] - '0');
+  return year >= 50 ? 1900 + year : 2000 + year;
+}
+
+const char* finding_text(Finding finding) {
+  switch (finding) {
+    case Finding::finished: return "finished";
+    case Finding::did_not_finish: return "did not finish";
+    case Finding::ambiguous: return "ambiguous";
+    default: return "not found";
+  }
+}
+
+// The first walk for one day: its race cards and horse records are read; a day whose files are missing
+// or short gives the reason it is skipped, and the result blocks of a sound day go into the index.
+std::optional<std::string> survey_day(const std::string& data, const std::string& code, DayKey key, ResultIndex& index) {
+  const std::string cards_path = race_card_path(data, code), records_path = horse_record_path(data, code);
+  RaceList races;
+  std::vector<std::string> lines;
+  try {
+    races = read_race_list(cards_path, split_meeting_day_text(meeting_day_text(code)).course_name);
+    lines = read_lines(records_path);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  const std::size_t announced =
+      static_cast<std::size_t>(std::accumulate(races.runner_counts.begin(), races.runner_counts.end(), 0LL));
+  if (lines.size() < announced)
+    return sjis_to_utf8(records_path) + ": " + std::string(kInputPastEnd) + " (" + std::to_string(lines.size()) +
+           " lines where the race cards announce " + std::to_string(announced) + ")";
+  lines.resize(announced);  // lines past those the race cards announce belong to no runner
+
+  std::unordered_map<std::string_view, int> name_lines;
+  for (const std::string& line : lines) ++name_lines[cut_bytes(line, 10, 18)];
+  for (const auto& [name, count] : name_lines)
+    if (count > 1) index.mark_shared_name(name, key);
+  for (const std::string& line : lines) index.add_line(line);
+  return std::nullopt;
+}
+
+// Where a course's counts go: its place in the racecourse table.
+std::size_t course_slot(char digit) {
+  const auto& table = racecourses();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i].digit == digit) return i;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
+  std::vector<std::string> codes;
+  for (const FiledMeetingDay& day : list_meeting_days(data_folder)) codes.push_back(day.file_name.substr(1, 7));
+  std::stable_sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
+    bool digits_a = is_accepted_meeting_code(a), digits_b = is_accepted_meeting_code(b);
+    if (!digits_a || !digits_b) return digits_a && !digits_b;
+    int year_a = full_year(a), year_b = full_year(b);
+    if (year_a != year_b) return year_a < year_b;
+    return a.compare(2, 4, b, 2, 4) < 0;
+  });
+  return codes;
+}
+
+const std::vector<std::string_view>& backtest_columns() {
+  static const std::vector<std::string_view> columns = [] {
+    std::vector<std::string_view> all = rows::prediction_columns();
+    all.push_back("position");
+    all.push_back("result");
+    return all;
+  }();
+  return columns;
+}
+
+std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
+                                         const RunnerResult& result) {
+  std::vector<std::string> fields = rows::prediction_fields(day, race, runner);
+  fields.push_back(result.finding == Finding::finished ? std::to_string(result.position) : std::string());
+  fields.push_back(finding_text(result.finding));
+  return fields;
+}
+
+BacktestReport run_backtest(const BacktestOptions& options) {
+  BacktestReport report;
+  const std::string& data = options.data_folder;
+  if (options.csv_path) write_text_file(*options.csv_path, rows::csv_line(backtest_columns()));
+
+  const std::vector<std::string> codes = meeting_codes_by_date(data);
+  report.days_filed = static_cast<int>(codes.size());
+
+  // First walk: which days can be backtested, and the index of the results their records hold.
+  ResultIndex index;
+  std::vector<std::optional<DayKey>> keys;
+  for (const std::string& code : codes) {
+    keys.push_back(day_key_of_code(code));
+    if (keys.back()) index.want_day(*keys.back());
+  }
+  std::vector<bool> sound(codes.size(), false);
+  for (std::size_t d = 0; d < codes.size(); ++d) {
+    if (!keys[d]) {
+      report.skipped.push_back({meeting_day_text(codes[d]), sjis_to_utf8(race_card_path(data, codes[d])) +
+                                                                ": the name holds no meeting date"});
+      continue;
+    }
+    if (std::optional<std::string> reason = survey_day(data, codes[d], *keys[d], index)) {
+      report.skipped.push_back({meeting_day_text(codes[d]), *reason});
+      continue;
+    }
+    sound[d] = true;
+  }
+  report.index_entries = index.size();
+
+  // Second walk: predict, match and count, day by day.
+  std::array<Tally, 10> by_course;
+  std::array<std::array<Tally, 2>, 10> by_course_surface;
+  const bool write_outputs = options.output_folder.has_value();
+  for (std::size_t d = 0; d < codes.size(); ++d) {
+    if (!sound[d]) continue;
+    const std::string& code = codes[d];
+    MemoryRunEnvironment env(data, options.output_folder.value_or(""), meeting_day_text(code));
+    rows::PredictedDay day;
+    try {
+      day = rows::predict_meeting_day(env, options.seed, write_outputs);
+    } catch (const FileError& error) {
+      // A data file that changed since the first walk skips the day; an output file that cannot be
+      // written ends the backtest.
+      if (error.path() != race_card_path(data, code) && error.path() != horse_record_path(data, code)) throw;
+      report.skipped.push_back({day.day_text.empty() ? meeting_day_text(code) : day.day_text, error.what()});
+      continue;
+    }
+    ++report.days_predicted;
+
+    const std::size_t slot = course_slot(code[6]);
+    std::string rows_text;
+    for (const rows::PredictedRace& race : day.races) {
+      std::vector<RunnerResult> results(static_cast<std::size_t>(race.runner_count));
+      for (int i = 0; i < race.runner_count; ++i) {
+        results[static_cast<std::size_t>(i)] = index.find(race.horse_names[static_cast<std::size_t>(i)], *keys[d]);
+        ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
+        if (options.csv_path) rows_text += rows::csv_line(backtest_fields(day, race, i + 1, results[static_cast<std::size_t>(i)]));
+      }
+      tally_race(report.all, race, results);
+      tally_race(by_course[slot], race, results);
+      const bool turf = surface_of_track_text(summary::track_text(race.summary)) == Surface::turf;
+      tally_race(by_course_surface[slot][turf ? 0 : 1], race, results);
+    }
+    if (options.csv_path) append_text_file(*options.csv_path, rows_text);
+  }
+
+  static const std::array<std::string, 2> surfaces = {sjis("芝"), sjis("ダ")};
+  for (std::size_t slot = 0; slot < by_course.size(); ++slot) {
+    if (by_course[slot].races_predicted == 0) continue;
+    const char digit = racecourses()[slot].digit;
+    report.groups.push_back({digit, "", by_course[slot]});
+    for (std::size_t s = 0; s < 2; ++s)
+      if (by_course_surface[slot][s].races_predicted > 0)
+        report.groups.push_back({digit, surfaces[s], by_course_surface[slot][s]});
+  }
+  return report;
+}
+
+}  // namespace pavu::backtest

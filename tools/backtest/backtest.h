@@ -1,0 +1,62 @@
+// The backtest of a data folder: every filed meeting day is predicted exactly as the predictor does,
+// and each runner's finishing position is looked up in the horse records of the other days. Two walks
+// over the days: the first checks each day's files and indexes the result blocks they hold; the second
+// predicts the days one by one, matches their runners and counts, writing each day's rows as it goes,
+// so that only the result index lives for the whole backtest.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/backtest/backtest_tally.h"
+#include "tools/backtest/result_index.h"
+#include "tools/run/prediction_rows.h"
+
+namespace pavu::backtest {
+
+struct BacktestOptions {
+  std::string data_folder;                   // Shift-JIS path prefix
+  std::optional<std::string> output_folder;  // when given, the report and betting files are written there
+  std::optional<std::uint32_t> seed;         // seeds every day's run alike, as pavu-run --seed does
+  std::optional<std::string> csv_path;       // Shift-JIS path of the per-runner rows
+};
+
+struct SkippedDay {
+  std::string day_text;  // Shift-JIS, e.g. 東京96年12月15日
+  std::string reason;    // UTF-8, naming the file and what is wrong with it
+};
+
+// A racecourse, or a racecourse and surface, with its counts.
+struct GroupTally {
+  char course_digit = 0;         // 0 for all races
+  std::string surface;           // "", or the track text's first character: 芝 or ダ (Shift-JIS)
+  Tally tally;
+};
+
+struct BacktestReport {
+  int days_filed = 0;
+  int days_predicted = 0;
+  std::vector<SkippedDay> skipped;
+  Tally all;
+  // Racecourses in table order, each followed by its surfaces (turf first).
+  std::vector<GroupTally> groups;
+  // Every runner of every predicted race, by what the search for its result found.
+  std::array<int, 4> findings{};  // indexed by Finding
+  std::size_t index_entries = 0;
+};
+
+// The filed days of the folder in the order of their dates (a two-digit year below 50 is 20xx).
+std::vector<std::string> meeting_codes_by_date(const std::string& data_folder);
+
+// The per-runner row of a backtest: the prediction columns, then the position found and what was found.
+const std::vector<std::string_view>& backtest_columns();
+std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
+                                         const RunnerResult& result);
+
+// Runs the backtest. Days with missing or short files are skipped and listed with the reason. Throws
+// FileError when an output file (rows, report, betting) cannot be written.
+BacktestReport run_backtest(const BacktestOptions& options);
+
+}  // namespace pavu::backtest

@@ -1,0 +1,40 @@
+// The command line of pavu-backtest and what it does with it:
+//   pavu-backtest [--data DIR] [--seed N] [--csv FILE] [--chart FILE] [--out DIR]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavu::backtest {
+
+struct BacktestArguments {
+  std::optional<std::string> data_folder;    // Shift-JIS path prefix ending with "/"; else from PAVU.CFG
+  std::optional<std::string> output_folder;  // where to write the report and betting files, when asked
+  std::optional<std::uint32_t> seed;
+  std::optional<std::string> csv_file, chart_file;  // UTF-8, as given
+  bool help = false;
+};
+
+struct ParsedBacktestArguments {
+  std::optional<BacktestArguments> arguments;
+  std::string error;  // what is wrong with the command line, when arguments is empty
+};
+
+// arguments are the words after the program name, UTF-8.
+ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_view>& arguments);
+
+extern const std::string_view kBacktestUsage;
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // nothing to backtest, or an output file not writable
+inline constexpr int kExitUsage = 2;
+
+// Runs the backtest, prints its table to out and a line per failure to err. Returns the exit status:
+// skipped days are part of the table and leave it 0.
+int backtest_command(const BacktestArguments& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace pavu::backtest

@@ -1,0 +1,133 @@
+#include "tools/backtest/backtest_table.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "common/racecourse.h"
+#include "common/sjis.h"
+
+namespace pavu::backtest {
+
+namespace {
+
+// Cells are Shift-JIS, so that a cell's width on the terminal is its length in bytes: double-byte
+// characters are full-width.
+std::string pad_right(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string pad_left(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string percent(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%", value * 100.0);
+  return text;
+}
+
+std::string decimal(double value, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", digits, value);
+  return text;
+}
+
+struct Row {
+  std::string label;
+  const Tally* tally;
+};
+
+constexpr std::size_t kLabelWidth = 16;
+
+std::string table_line(const std::string& label, const std::vector<std::string>& cells, std::size_t width) {
+  std::string line = pad_right(label, kLabelWidth);
+  for (const std::string& cell : cells) line += pad_left(cell, width);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string group_label(const GroupTally& group) {
+  if (group.course_digit == 0) return "all";
+  const Racecourse* course = racecourse_by_digit(group.course_digit);
+  std::string label = course ? course->name : std::string(1, group.course_digit);
+  static const std::string turf = sjis("芝"), dirt = sjis(" ダート");
+  if (group.surface.empty()) return label;
+  return "  " + label + (group.surface == turf ? " " + turf : dirt);
+}
+
+std::string backtest_table(const BacktestReport& report, const std::string& data_folder) {
+  std::string out;
+  out += "pavu-backtest: " + std::to_string(report.days_filed) + " meeting days filed in " +
+         (data_folder.empty() ? std::string("the current directory") : data_folder) + ", " +
+         std::to_string(report.days_predicted) + " predicted, " + std::to_string(report.skipped.size()) + " skipped\n";
+  for (const SkippedDay& day : report.skipped) out += "  skipped " + day.day_text + ": " + utf8_to_sjis(day.reason) + "\n";
+
+  const auto& f = report.findings;
+  const int runners = f[0] + f[1] + f[2] + f[3];
+  out += "runners of the predicted races: " + std::to_string(runners) + "; result found for " +
+         std::to_string(f[static_cast<std::size_t>(Finding::finished)] + f[static_cast<std::size_t>(Finding::did_not_finish)]) +
+         " (" + std::to_string(f[static_cast<std::size_t>(Finding::did_not_finish)]) + " did not finish), not found for " +
+         std::to_string(f[static_cast<std::size_t>(Finding::not_found)]) + ", name on several runners that day: " +
+         std::to_string(f[static_cast<std::size_t>(Finding::ambiguous)]) + "\n";
+
+  std::vector<Row> rows = {{"all", &report.all}};
+  for (const GroupTally& group : report.groups) rows.push_back({group_label(group), &group.tally});
+
+  out += "\nRates over the races whose result was found for every runner; chance is what runners picked at\n"
+         "random would give. Brier score of the first-place rates, against 1/n for every runner.\n\n";
+  const std::size_t w = 8;
+  out += table_line("", {"races", "result", sjis("◎ won"), "", sjis("◎ top 3"), "", "pair hit", "", "Brier", ""}, w);
+  out += table_line("", {"", "found", "", "chance", "", "chance", "", "chance", "rates", "1/n"}, w);
+  for (const Row& row : rows) {
+    const Tally& t = *row.tally;
+    const double races = t.races_complete, runners_found = t.runners_complete;
+    out += table_line(row.label,
+                      {std::to_string(t.races_predicted), std::to_string(t.races_complete), percent(share(t.top_wins, races)),
+                       percent(share(t.chance_wins, races)), percent(share(t.top_in_three, races)),
+                       percent(share(t.chance_in_three, races)), percent(share(t.combination_hits, races)),
+                       percent(share(t.chance_combinations, races)), decimal(share(t.brier, runners_found), 4),
+                       decimal(share(t.chance_brier, runners_found), 4)},
+                      w);
+  }
+
+  out += "\nShare of the races won by a runner of each mark\n\n";
+  std::vector<std::string> marks;
+  for (int kind = 0; kind < kMarkKinds; ++kind) marks.push_back(mark_of_kind(kind));
+  out += table_line("", marks, w);
+  for (const Row& row : rows) {
+    std::vector<std::string> cells;
+    for (int kind = 0; kind < kMarkKinds; ++kind)
+      cells.push_back(percent(share(row.tally->winner_marks[static_cast<std::size_t>(kind)], row.tally->races_complete)));
+    out += table_line(row.label, cells, w);
+  }
+
+  out += "\nCalibration of the first-place rates, all races whose result was found\n\n";
+  out += table_line("rate", {"runners", "mean rate", "won"}, 11);
+  for (int band = 0; band < kRateBands; ++band) {
+    const RateBand& b = report.all.bands[static_cast<std::size_t>(band)];
+    out += table_line(rate_band_label(band),
+                      {std::to_string(b.runners), percent(share(b.predicted, b.runners)), percent(share(b.winners, b.runners))},
+                      11);
+  }
+
+  out += "\nWin share by band of the first-place rate (runners in the band in brackets when fewer than 30)\n\n";
+  std::vector<std::string> labels;
+  for (int band = 0; band < kRateBands; ++band) labels.push_back(rate_band_label(band));
+  out += table_line("", labels, w);
+  for (const Row& row : rows) {
+    std::vector<std::string> cells;
+    for (const RateBand& b : row.tally->bands) {
+      if (b.runners == 0) cells.push_back("-");
+      else if (b.runners < 30) cells.push_back("(" + std::to_string(b.runners) + ")");
+      else cells.push_back(percent(share(b.winners, b.runners)));
+    }
+    out += table_line(row.label, cells, w);
+  }
+  return sjis_to_utf8(out);
+}
+
+}  // namespace pavu::backtest

@@ -1,0 +1,59 @@
+// How the predictions of a set of races fared against their results. Rates are counted over the races
+// whose result was found for every runner; a race with a runner not found tells nothing sure about its
+// winner and is only counted as predicted.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "tools/backtest/result_index.h"
+#include "tools/run/prediction_rows.h"
+
+namespace pavu::backtest {
+
+// The prediction marks in the order they are given: ◎ ○ ▲ △ × and ‥ for every other runner.
+inline constexpr int kMarkKinds = 6;
+// The mark kind of a rank (1 …).
+int mark_kind(int rank);
+// The mark of a kind, as the predictor writes it (Shift-JIS).
+const std::string& mark_of_kind(int kind);
+
+// Bands of the first-place rate: 0 (a rate below 10 % is written as 0), then 10–19 %, …, 90–100 %.
+inline constexpr int kRateBands = 10;
+int rate_band(float rate);
+std::string rate_band_label(int band);  // "0%", "10-19%", … "90-100%"
+
+struct RateBand {
+  int runners = 0;
+  double predicted = 0;  // sum of the runners' first-place rates
+  int winners = 0;
+};
+
+struct Tally {
+  int races_predicted = 0;
+  int races_complete = 0;    // the result of every runner found
+  int runners_complete = 0;
+
+  int top_wins = 0;          // ◎ finished first
+  int top_in_three = 0;      // ◎ finished first, second or third
+  int combination_hits = 0;  // one of the four combinations was the actual first and second
+  std::array<int, kMarkKinds> winner_marks{};  // races in which a runner of the mark finished first
+
+  // What picking runners at random would give, summed over the complete races: 1 ÷ n for a win,
+  // min(3, n) ÷ n for the first three, and the share of all pairs that the combinations cover.
+  double chance_wins = 0, chance_in_three = 0, chance_combinations = 0;
+  // Brier score sums of the first-place rates, and of the rate 1 ÷ n for every runner.
+  double brier = 0, chance_brier = 0;
+  std::array<RateBand, kRateBands> bands{};
+
+  void add(const Tally& other);
+};
+
+// Counts one predicted race with its runners' results (runner i at index i - 1).
+void tally_race(Tally& tally, const rows::PredictedRace& race, std::span<const RunnerResult> results);
+
+// Share of a count over a whole, 0 when the whole is 0.
+double share(double count, double whole);
+
+}  // namespace pavu::backtest

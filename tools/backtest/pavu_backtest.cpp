@@ -1,0 +1,19 @@
+// pavu-backtest: how good the predictions of many filed meeting days were, against their results.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "tools/backtest/backtest_command.h"
+
+int main(int argc, char** argv) {
+  using namespace pavu::backtest;
+  std::vector<std::string_view> words(argv + 1, argv + argc);
+  ParsedBacktestArguments parsed = parse_backtest_arguments(words);
+  if (!parsed.arguments) {
+    std::cerr << "pavu-backtest: " << parsed.error << "\n" << kBacktestUsage;
+    return kExitUsage;
+  }
+  int status = backtest_command(*parsed.arguments, std::cout, std::cerr);
+  std::cout.flush();
+  return std::cout ? status : kExitFailure;
+}

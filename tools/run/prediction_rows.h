@@ -1,0 +1,63 @@
+// The numbers behind a prediction run, race by race: every predicted race with its runners' ratings,
+// overall scores, ranks, marks and place rates and its betting combinations, recorded while the run
+// scores the race with the predictor's own scoring. pavu-run exports them and pavu-backtest checks them
+// against the races' results.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "predictor/race/prediction_run.h"
+#include "predictor/race/race_data.h"
+#include "predictor/race/run_environment.h"
+#include "predictor/scoring/betting.h"
+#include "predictor/scoring/prediction.h"
+#include "predictor/scoring/race_outcome.h"
+#include "predictor/scoring/random_source.h"
+
+namespace pavu::rows {
+
+struct PredictedRace {
+  int number = 0;                  // race number: line number in the race-card file
+  std::string summary;             // its race summary (Shift-JIS)
+  int runner_count = 0;
+  std::array<std::string, kMaxRunners> horse_names;  // the 18-byte name fields, runner i at index i - 1
+  RaceOutcome outcome;
+  Combinations combinations{};     // lower runner number first; {0, 0} for a place the race lacks
+};
+
+struct PredictedDay {
+  std::string meeting_code;        // e.g. 9612155
+  std::string day_text;            // e.g. 東京96年12月15日 (Shift-JIS)
+  std::vector<PredictedRace> races;
+};
+
+// The scoring step of a prediction run that keeps what it worked out for every predicted race. With
+// write_outputs it also does everything the predictor's scoring does (betting file, report file and
+// the two texts), by handing the race to ScoringPrediction with the very draws it scored the race with,
+// so that the files are those of a run without recording.
+class RecordingPrediction : public RacePrediction {
+ public:
+  RecordingPrediction(RandomSource& random, bool write_outputs);
+
+  void start_run(const RunContext& run) override;
+  void predict_race(const RunContext& run, LoadedRace& race) override;
+
+  std::vector<PredictedRace>& races() { return races_; }
+
+ private:
+  RandomSource& random_;
+  RandomSource replay_;            // random_ as it stood before the race, for the writing scoring
+  std::optional<ScoringPrediction> writer_;
+  std::vector<PredictedRace> races_;
+};
+
+// The prediction run of the environment's selected meeting day as run_prediction performs it (seeded
+// from `seed`, or from the clock), recording every predicted race. Without write_outputs no file is
+// written and the result texts stay empty. Throws FileError as the run does.
+PredictedDay predict_meeting_day(RunEnvironment& env, std::optional<std::uint32_t> seed, bool write_outputs);
+
+}  // namespace pavu::rows

@@ -1,0 +1,39 @@
+// The per-runner rows of predicted races in forms that spreadsheets and scripts read: CSV (RFC 4180:
+// comma-separated, fields quoted when they hold a comma, a quote or a line end, lines ended by CR LF)
+// and JSON, both in UTF-8. One row per runner per race, with the race's facts, the runner's ratings,
+// overall score, rank, marks and five place rates.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/run/prediction_rows.h"
+
+namespace pavu::rows {
+
+// The column names of a row, in order.
+const std::vector<std::string_view>& prediction_columns();
+
+// The fields of runner `runner` (from 1) of a predicted race, in column order, as UTF-8 texts: numbers
+// in their shortest exact decimal form, names without their trailing blanks.
+std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner);
+
+// One CSV line of fields, ended by CR LF.
+std::string csv_line(const std::vector<std::string>& fields);
+std::string csv_line(const std::vector<std::string_view>& fields);
+
+// The header line and every runner of every race of the days.
+std::string prediction_csv(const std::vector<PredictedDay>& days);
+
+// {"days": [{"meeting_code", "day", "races": [{race facts…, "combinations", "runners": [row…]}]}]}: a
+// runner's object holds the row's runner columns under the same names.
+std::string prediction_json(const std::vector<PredictedDay>& days);
+
+// A horse name field as a reader wants it: UTF-8, without the blanks (half- or full-width) that pad it.
+std::string display_name(std::string_view name_field);
+
+// A float in its shortest decimal form that reads back to the same value; empty when not finite.
+std::string number_text(float value);
+
+}  // namespace pavu::rows

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "common/meeting_code.h"
@@ -130,6 +131,68 @@ TEST_F(PavuRun, AllPredictsEveryListedDayInListOrder) {
   EXPECT_EQ(sjis_list.out, sjis("中山96年12月15日\r\n京都96年12月15日\r\n"));
 }
 
+// The report file's rating line of a runner, cut into its fields after the runner number and name:
+// overall score, rank, six ratings, mark, rest mark (the line end's CR goes with the last).
+std::vector<std::string> rating_fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream words(line.substr(21));
+  for (std::string word; words >> word;) fields.push_back(word);
+  if (!fields.empty() && fields.back().ends_with('\r')) fields.back().pop_back();
+  return fields;
+}
+
+TEST_F(PavuRun, CsvAndJsonHoldTheNumbersOfEveryRunnerBesideTheUsualOutput) {
+  std::string texts = expected_texts("9612156") + expected_texts("9612158");
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv --json rows.json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, lf_lines(texts)) << "the printed texts are those of a run without rows";
+  for (std::string name : {"K9612156.003", "S9612156.SHO", "K9612158.003", "S9612158.SHO"})
+    EXPECT_EQ(read_file(out() / name), read_file(expected() / name)) << name;
+
+  // Every rating line of the report files has its row, with the same overall score, rank and marks.
+  std::string csv = read_file(folder_.path() / "rows.csv");
+  std::istringstream csv_lines(csv);
+  std::string header;
+  std::getline(csv_lines, header);
+  EXPECT_EQ(header, "meeting_code,day,course,race,track,distance,runner_count,runner,name,turf_average,turf_best,"
+                    "dirt_average,dirt_best,surface_rating,popularity,stability,overall,rank,mark,rest_mark,rate_1,"
+                    "rate_2,rate_3,rate_4,rate_5\r");
+  // Rating lines of the report files (Shift-JIS): "01." and the 18-byte name come first.
+  std::vector<std::string> report_lines;
+  for (std::string code : {"9612156", "9612158"}) {
+    std::istringstream report(read_file(out() / ("S" + code + ".SHO")));
+    for (std::string line; std::getline(report, line);)
+      if (line.size() > 21 && line[2] == '.' && std::isdigit(static_cast<unsigned char>(line[0]))) report_lines.push_back(line);
+  }
+  std::size_t rows = 0;
+  for (std::string line; std::getline(csv_lines, line); ++rows) {
+    ASSERT_LT(rows, report_lines.size());
+    std::vector<std::string> cells;
+    std::stringstream split(line.substr(0, line.size() - 1));
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 25u) << line;
+    std::vector<std::string> report = rating_fields(report_lines[rows]);
+    ASSERT_EQ(report.size(), 10u) << sjis_to_utf8(report_lines[rows]);
+    EXPECT_NEAR(std::stod(cells[16]), std::stod(report[0]), 0.051) << line;
+    EXPECT_EQ(std::stoi(cells[17]), std::stoi(report[1])) << line;
+    EXPECT_EQ(cells[18], sjis_to_utf8(report[8])) << line;
+    EXPECT_EQ(cells[19], sjis_to_utf8(report[9])) << line;
+    EXPECT_EQ(std::stoi(cells[7]), std::stoi(report_lines[rows].substr(0, 2))) << line;
+  }
+  EXPECT_EQ(rows, report_lines.size());
+  EXPECT_GT(rows, 100u);
+
+  // The JSON holds the same runners, day by day and race by race.
+  std::string json = read_file(folder_.path() / "rows.json");
+  EXPECT_EQ(json.rfind("{\n  \"days\": [", 0), 0u);
+  EXPECT_NE(json.find("\"meeting_code\": \"9612156\", \"day\": \"中山96年12月15日\""), std::string::npos);
+  EXPECT_NE(json.find("\"meeting_code\": \"9612158\""), std::string::npos);
+  std::size_t runners = 0;
+  for (std::size_t at = json.find("{\"runner\": "); at != std::string::npos; at = json.find("{\"runner\": ", at + 1)) ++runners;
+  EXPECT_EQ(runners, rows);
+  EXPECT_EQ(json.substr(json.size() - 4), "]\n}\n");
+}
+
 TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   fs::remove(data() / "H9612156.JRA");
   Outcome run = pavu_run(folder_.path(), "--data data --out out 9612156");
@@ -138,11 +201,14 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(run.err, "pavu-run: data/H9612156.JRA: file not found\n");
   EXPECT_TRUE(fs::exists(out() / "K9612156.003")) << "the betting file was created before the failure";
 
-  // With --all the failing day is reported and the other one still predicted.
-  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+  // With --all the failing day is reported and the other one still predicted; only it has rows.
+  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv");
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(all.err, "pavu-run: data/H9612156.JRA: file not found\n");
   EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+  std::string rows = read_file(folder_.path() / "rows.csv");
+  EXPECT_EQ(rows.find("9612156,"), std::string::npos);
+  EXPECT_NE(rows.find("9612158,"), std::string::npos);
 }
 
 TEST_F(PavuRun, AShortHorseRecordFileFailsAtTheRaceWhoseLinesRunOut) {

@@ -15,6 +15,7 @@ struct Accepted {
   std::optional<std::uint32_t> seed;
   bool sjis_output;
   std::string day_utf8;
+  std::optional<std::string> csv = {}, json = {};
 };
 
 TEST(RunArguments, AcceptedCommandLines) {
@@ -30,6 +31,8 @@ TEST(RunArguments, AcceptedCommandLines) {
       {{"--list"}, RunMode::list, {}, {}, {}, false, ""},
       {{"--sjis", "--list", "--data", "d"}, RunMode::list, "d/", {}, {}, true, ""},
       {{"--all", "--help"}, RunMode::help, {}, {}, {}, false, ""},
+      {{"--csv", "rows.csv", "--json=予想.json", "--all"}, RunMode::all_days, {}, {}, {}, false, "", "rows.csv", "予想.json"},
+      {{"9612155", "--json", "r.json"}, RunMode::one_day, {}, {}, {}, false, "東京96年12月15日", {}, "r.json"},
   };
   for (const Accepted& c : cases) {
     std::string joined;
@@ -44,6 +47,8 @@ TEST(RunArguments, AcceptedCommandLines) {
     EXPECT_EQ(a.seed, c.seed);
     EXPECT_EQ(a.sjis_output, c.sjis_output);
     EXPECT_EQ(a.meeting_day, utf8_to_sjis(c.day_utf8));
+    EXPECT_EQ(a.csv_file, c.csv);
+    EXPECT_EQ(a.json_file, c.json);
   }
 }
 
@@ -60,6 +65,9 @@ TEST(RunArguments, UsageErrors) {
       {"--seed=", "--all"},
       {"--list", "--out", "o"},
       {"--list", "--seed", "1"},
+      {"--list", "--csv", "rows.csv"},
+      {"--all", "--csv"},
+      {"--json=", "--all"},
       {"--all", "--data"},
       {"--bogus", "--all"},
       {"--database=x", "--all"},

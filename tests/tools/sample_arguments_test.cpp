@@ -27,6 +27,13 @@ TEST(SampleArguments, OptionsSetWhatTheDaysAreMadeOf) {
   EXPECT_EQ(defaults.command->folder, ".");
   EXPECT_EQ(defaults.command->options.days, 3);
   EXPECT_EQ(defaults.command->options.first_date.year, 1996);
+  EXPECT_FALSE(defaults.command->options.season);
+  EXPECT_TRUE(defaults.command->options.form);
+
+  ParsedSampleArguments season = parse_sample_arguments({"--season", "--no-form", "--days", "400"});
+  ASSERT_TRUE(season.command) << season.error;
+  EXPECT_TRUE(season.command->options.season);
+  EXPECT_FALSE(season.command->options.form);
 }
 
 TEST(SampleArguments, BadValuesAreUsageErrors) {
@@ -34,7 +41,7 @@ TEST(SampleArguments, BadValuesAreUsageErrors) {
       {"--days", "0"},       {"--days", "x"},         {"--seed", "-1"},        {"--course", "大井"},
       {"--course", "5,,6"},  {"--date", "961315"},    {"--date", "960230"},    {"--date", "96121"},     {"--reject-share", "1.5"},
       {"--reject-share", "-0.1"}, {"--runners", "3"}, {"--runners", "19"},     {"--out"},
-      {"--colour", "red"},   {"extra"},
+      {"--colour", "red"},   {"extra"},               {"--no-form"},
   };
   for (const auto& words : cases) {
     std::string joined;

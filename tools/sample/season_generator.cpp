@@ -197,6 +197,11 @@ struct Season::State {
       for (int i = 0; i < n; ++i) field.push_back(new_horse(plan, today_course, today, 0));
       return field;
     }
+    // The horses in training that may run, before any new one joins.
+    std::vector<std::size_t> candidates;
+    for (std::size_t h = 0; h < horses.size(); ++h)
+      if (eligible(horses[h], plan, today)) candidates.push_back(h);
+
     bool many_singles = plan.rejection == Rejection::single_start_runners;
     int singles = 0;
     if (many_singles)
@@ -204,10 +209,6 @@ struct Season::State {
         field.push_back(new_horse(plan, today_course, today, 1));
         ++singles;
       }
-
-    std::vector<std::size_t> candidates;
-    for (std::size_t h = 0; h < horses.size(); ++h)
-      if (eligible(horses[h], plan, today)) candidates.push_back(h);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](std::size_t a, std::size_t b) { return horses[a].available_from < horses[b].available_from; });
     for (std::size_t k = 0; k < candidates.size() && static_cast<int>(field.size()) < n; ++k) {

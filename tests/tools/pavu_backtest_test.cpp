@@ -1,0 +1,139 @@
+// pavu-backtest as a process over the hand-made season: the table it prints, the rows and the chart it
+// writes, the predictor's own files when asked for them, and its failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "hand_made_season.h"
+#include "temp_folder.h"
+
+namespace pavu {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome run_tool(const fs::path& directory, const std::string& tool, const std::string& words) {
+  fs::path out = directory / ".stdout", err = directory / ".stderr";
+  std::string command = "cd '" + directory.string() + "' && '" + std::string(PAVU_BIN_DIR) + "/" + tool + "' " + words +
+                        " >'" + out.string() + "' 2>'" + err.string() + "'";
+  int raw = std::system(command.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return outcome;
+}
+
+// The words of the table line that starts with `label`.
+std::vector<std::string> table_row(const std::string& table, const std::string& label) {
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(label + " ")) continue;
+    std::vector<std::string> words;
+    std::istringstream split(line.substr(label.size()));
+    for (std::string word; split >> word;) words.push_back(word);
+    return words;
+  }
+  return {};
+}
+
+class PavuBacktest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder_.path() / "data");
+    test::write_hand_made_season(folder_.path() / "data");
+  }
+  test::TempFolder folder_;
+};
+
+TEST_F(PavuBacktest, PrintsTheTableAndWritesTheRowsAndTheChart) {
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --csv rows.csv --chart chart.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("pavu-backtest: 7 meeting days filed in data/, 4 predicted, 3 skipped\n"
+                          "  skipped 京都96年12月21日: data/H9612218.JRA: file not found\n"
+                          "  skipped 阪神96年12月21日: data/R9612219.JRA: input past end of file\n"
+                          "  skipped 京都96年12月22日: data/H9612228.JRA: input past end of file (3 lines where the "
+                          "race cards announce 6)\n",
+                          0),
+            0u)
+      << run.out;
+  // races, found, ◎ won and chance, ◎ in the first three and chance, combination hit and chance, Brier.
+  std::vector<std::string> all = table_row(run.out, "all");
+  ASSERT_EQ(all.size(), 10u) << run.out;
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 8),
+            (std::vector<std::string>{"6", "3", "33.3%", "16.7%", "66.7%", "50.0%", "66.7%", "26.7%"}));
+  EXPECT_EQ(table_row(run.out, "東京")[0], "3");
+  EXPECT_EQ(table_row(run.out, "  中山 ダート")[1], "1");
+
+  std::string rows = read_file(folder_.path() / "rows.csv");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 37);
+  EXPECT_TRUE(rows.ends_with(",,ambiguous\r\n")) << "中山 R3 runner 6 comes last";
+
+  std::string chart = read_file(folder_.path() / "chart.svg");
+  EXPECT_EQ(chart.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_TRUE(chart.ends_with("</svg>\n"));
+  EXPECT_NE(chart.find("3 races with every result found, 18 runners"), std::string::npos);
+  EXPECT_NE(chart.find("<polyline"), std::string::npos);
+}
+
+TEST_F(PavuBacktest, WritesThePredictorsOwnFilesOnlyWhenAsked) {
+  fs::create_directories(folder_.path() / "out");
+  fs::create_directories(folder_.path() / "expected");
+  Outcome quiet = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1");
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_TRUE(fs::is_empty(folder_.path() / "out"));
+
+  Outcome backtest = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --out out");
+  ASSERT_EQ(backtest.status, 0) << backtest.err;
+  Outcome run = run_tool(folder_.path(), "pavu-run", "--data data --out expected --seed 1 --all");
+  EXPECT_EQ(run.status, 1) << "pavu-run fails on the days the backtest skips";
+  for (std::string name : {"K9612145.003", "S9612145.SHO", "K9612156.003", "S9612156.SHO", "K9612215.003"}) {
+    ASSERT_TRUE(fs::exists(folder_.path() / "out" / name)) << name;
+    EXPECT_EQ(read_file(folder_.path() / "out" / name), read_file(folder_.path() / "expected" / name)) << name;
+  }
+}
+
+TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
+  std::ofstream(folder_.path() / "PAVU.CFG", std::ios::binary) << "data/,out/\r\n";
+  Outcome configured = run_tool(folder_.path(), "pavu-backtest", "--seed 1");
+  ASSERT_EQ(configured.status, 0) << configured.err;
+  EXPECT_EQ(configured.out.rfind("pavu-backtest: 7 meeting days filed in data/", 0), 0u);
+
+  fs::create_directories(folder_.path() / "empty");
+  Outcome empty = run_tool(folder_.path(), "pavu-backtest", "--data empty");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "pavu-backtest: no meeting day is filed in empty/\n");
+
+  Outcome unwritable = run_tool(folder_.path(), "pavu-backtest", "--data data --csv missing/rows.csv");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.err.rfind("pavu-backtest: missing/rows.csv: ", 0), 0u) << unwritable.err;
+
+  Outcome usage = run_tool(folder_.path(), "pavu-backtest", "--data data --frobnicate");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("pavu-backtest: unknown option: --frobnicate\nusage: pavu-backtest", 0), 0u) << usage.err;
+  Outcome bad_seed = run_tool(folder_.path(), "pavu-backtest", "--seed=-3");
+  EXPECT_EQ(bad_seed.status, 2);
+
+  Outcome help = run_tool(folder_.path(), "pavu-backtest", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: pavu-backtest", 0), 0u);
+}
+
+}  // namespace
+}  // namespace pavu

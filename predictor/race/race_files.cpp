@@ -14,12 +14,18 @@ namespace {
 constexpr std::size_t kCardRunnersPos = 106, kCardRunnersLen = 2;
 }
 
+// The names are appended piece by piece: g++ 12 at -O3 wrongly warns of overlapping copies (-Wrestrict)
+// in a literal + std::string sum, which would stop an optimised build with warnings as errors.
 std::string race_card_file_name(std::string_view meeting_day) {
-  return "R" + meeting_code_of_day_text(meeting_day) + ".JRA";
+  std::string name = "R";
+  name.append(meeting_code_of_day_text(meeting_day)).append(".JRA");
+  return name;
 }
 
 std::string horse_record_file_name(std::string_view race_card_file_name) {
-  return "H" + std::string(cut_bytes(race_card_file_name, 2, race_card_file_name.size()));
+  std::string name = "H";
+  name.append(cut_bytes(race_card_file_name, 2, race_card_file_name.size()));
+  return name;
 }
 
 int announced_runner_lines(float runner_count) {

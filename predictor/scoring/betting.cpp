@@ -72,12 +72,18 @@ Combinations betting_combinations(std::string_view course_name, const Ranking& r
 }
 
 std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations) {
-  std::string line = two_digits(race_number) + "R  " + two_digits(ranking.runner_count > 0 ? ranking.order[0] : 0);
+  std::string line;
+  append_two_digits(line, race_number);
+  line.append("R  ");
+  append_two_digits(line, ranking.runner_count > 0 ? ranking.order[0] : 0);
   for (const std::array<int, 2>& pair : combinations) {
     if (pair[0] == 0 && pair[1] == 0) {
-      line += "      ";
+      line.append("      ");
     } else {
-      line += " " + two_digits(pair[0]) + "-" + two_digits(pair[1]);
+      line += ' ';
+      append_two_digits(line, pair[0]);
+      line += '-';
+      append_two_digits(line, pair[1]);
     }
   }
   return line;

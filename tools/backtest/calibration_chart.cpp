@@ -148,7 +148,7 @@ std::string calibration_svg(const BacktestReport& report) {
     double x = x_of(b / 10.0) + 3, width = kSize / 10.0 - 6;
     svg += "<rect x=\"" + number(x) + "\" y=\"" + number(kCountsTop + kCountsHeight - height) + "\" width=\"" +
            number(width) + "\" height=\"" + number(height) + "\" fill=\"#a9bde0\"/>\n";
-    svg += text_at(x + width / 2, kCountsTop + kCountsHeight + 16, rate_band_label(b), "text-anchor=\"middle\" font-size=\"11\"");
+    svg += text_at(x + width / 2, kCountsTop + kCountsHeight + 16, rate_band_label(b), "text-anchor=\"middle\" font-size=\"10\"");
     svg += text_at(x + width / 2, kCountsTop + kCountsHeight + 30, std::to_string(band.runners),
                    "text-anchor=\"middle\" font-size=\"11\" fill=\"#444444\"");
   }

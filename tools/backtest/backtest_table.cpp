@@ -71,7 +71,8 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
   out += "runners of the predicted races: " + std::to_string(runners) + "; result found for " +
          std::to_string(f[static_cast<std::size_t>(Finding::finished)] + f[static_cast<std::size_t>(Finding::did_not_finish)]) +
          " (" + std::to_string(f[static_cast<std::size_t>(Finding::did_not_finish)]) + " did not finish), not found for " +
-         std::to_string(f[static_cast<std::size_t>(Finding::not_found)]) + ", name on several runners that day: " +
+         std::to_string(f[static_cast<std::size_t>(Finding::not_found)]) +
+         ", name ambiguous that day (several results or runners) for " +
          std::to_string(f[static_cast<std::size_t>(Finding::ambiguous)]) + "\n";
 
   std::vector<Row> rows = {{"all", &report.all}};

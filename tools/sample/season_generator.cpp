@@ -188,8 +188,8 @@ struct Season::State {
   }
 
   // The runners of a race, as indexes into `horses`: the horses of its age and class that have been
-  // ready to run the longest, topped up with horses new to the season. Ordinary races keep fewer than 30 % runners with a single
-  // start; the race meant to be rejected for them gets more.
+  // ready to run the longest, topped up with horses new to the season. Ordinary races keep fewer than
+  // 30 % runners with a single start; the race meant to be rejected for them gets more.
   std::vector<std::size_t> enter_runners(const RacePlan& plan, int today_course, chr::sys_days today) {
     int n = plan.runners;
     std::vector<std::size_t> field;
@@ -354,9 +354,6 @@ struct Season::State {
 
 Season::Season(const SampleOptions& options) : state_(std::make_unique<State>(options)) {}
 Season::~Season() = default;
-
-int Season::horses_in_training() const { return static_cast<int>(state_->horses.size()); }
-int Season::horses_named() const { return static_cast<int>(state_->used_names.size()); }
 
 MeetingDayFiles Season::next_day() {
   State& s = *state_;

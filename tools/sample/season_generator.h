@@ -21,10 +21,6 @@ class Season {
   // before the next date. Its finishing positions are filled.
   MeetingDayFiles next_day();
 
-  // Horses in training now, and horses that ever ran or were entered.
-  int horses_in_training() const;
-  int horses_named() const;
-
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -81,7 +81,7 @@ TEST(RunArguments, UsageErrors) {
   };
   for (const auto& words : cases) {
     std::string joined;
-    for (auto w : words) joined += "[" + std::string(w) + "]";
+    for (auto w : words) joined.append("[").append(w).append("]");
     ParsedRunArguments parsed = parse_run_arguments(words);
     EXPECT_FALSE(parsed.arguments) << joined;
     EXPECT_FALSE(parsed.error.empty()) << joined;

@@ -45,7 +45,7 @@ TEST(SampleArguments, BadValuesAreUsageErrors) {
   };
   for (const auto& words : cases) {
     std::string joined;
-    for (auto w : words) joined += "[" + std::string(w) + "]";
+    for (auto w : words) joined.append("[").append(w).append("]");
     ParsedSampleArguments parsed = parse_sample_arguments(words);
     EXPECT_FALSE(parsed.command) << joined;
     EXPECT_FALSE(parsed.error.empty()) << joined;

@@ -123,7 +123,7 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
     std::vector<std::string> cells;
     for (const RateBand& b : row.tally->bands) {
       if (b.runners == 0) cells.push_back("-");
-      else if (b.runners < 30) cells.push_back("(" + std::to_string(b.runners) + ")");
+      else if (b.runners < 30) cells.push_back(std::string("(").append(std::to_string(b.runners)).append(")"));
       else cells.push_back(percent(share(b.winners, b.runners)));
     }
     out += table_line(row.label, cells, w);

@@ -49,9 +49,40 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::string text_at(double x, double y, std::string_view text, std::string_view attributes = {}) {
-  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + (attributes.empty() ? "" : " ") +
-         std::string(attributes) + ">" + escaped(text) + "</text>\n";
+// One SVG element, written attribute by attribute straight into the document.
+class Element {
+ public:
+  Element(std::string& svg, std::string_view name) : svg_(svg), name_(name) {
+    svg_ += '<';
+    svg_ += name;
+  }
+  Element& operator()(std::string_view attribute, std::string_view value) {
+    svg_ += ' ';
+    svg_ += attribute;
+    svg_ += "=\"";
+    svg_ += value;
+    svg_ += '"';
+    return *this;
+  }
+  Element& operator()(std::string_view attribute, double value) { return (*this)(attribute, number(value)); }
+  // Ends an element without content.
+  void end() { svg_ += "/>\n"; }
+  // Ends an element with its text.
+  void text(std::string_view content) {
+    svg_ += '>';
+    svg_ += escaped(content);
+    svg_ += "</";
+    svg_ += name_;
+    svg_ += ">\n";
+  }
+
+ private:
+  std::string& svg_;
+  std::string_view name_;
+};
+
+void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view colour) {
+  Element(svg, "line")("x1", x1)("y1", y1)("x2", x2)("y2", y2)("stroke", colour).end();
 }
 
 struct Series {
@@ -75,54 +106,61 @@ std::string calibration_svg(const BacktestReport& report) {
   int largest_band = 1;
   for (const RateBand& band : report.all.bands) largest_band = std::max(largest_band, band.runners);
 
-  std::string svg;
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
-         "\" viewBox=\"0 0 " + number(kWidth) + " " + number(kHeight) + "\" font-family=\"" + std::string(kFont) +
-         "\" font-size=\"13\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string view_box = "0 0 ";
+  view_box += number(kWidth);
+  view_box += ' ';
+  view_box += number(kHeight);
+  Element(svg, "svg")("xmlns", "http://www.w3.org/2000/svg")("width", kWidth)("height", kHeight)("viewBox", view_box)(
+      "font-family", kFont)("font-size", "13");
+  svg += ">\n";
+  Element(svg, "rect")("width", "100%")("height", "100%")("fill", "#ffffff").end();
 
   const Tally& all = report.all;
-  svg += text_at(kLeft, 30, "Calibration of the first-place rates", "font-size=\"18\" font-weight=\"bold\"");
+  Element(svg, "text")("x", kLeft)("y", 30)("font-size", "18")("font-weight", "bold").text("Calibration of the first-place rates");
   char subtitle[200];
   std::snprintf(subtitle, sizeof subtitle, "%d races with every result found, %d runners; Brier score %.4f (1/n: %.4f)",
                 all.races_complete, all.runners_complete, share(all.brier, all.runners_complete),
                 share(all.chance_brier, all.runners_complete));
-  svg += text_at(kLeft, 54, subtitle, "fill=\"#444444\"");
+  Element(svg, "text")("x", kLeft)("y", 54)("fill", "#444444").text(subtitle);
 
   // Grid, axes and their labels.
   for (int step = 0; step <= 10; ++step) {
-    double rate = step / 10.0;
-    std::string colour = step == 0 ? "#000000" : "#dddddd";
-    svg += "<line x1=\"" + number(x_of(rate)) + "\" y1=\"" + number(y_of(0)) + "\" x2=\"" + number(x_of(rate)) +
-           "\" y2=\"" + number(y_of(1)) + "\" stroke=\"" + colour + "\"/>\n";
-    svg += "<line x1=\"" + number(x_of(0)) + "\" y1=\"" + number(y_of(rate)) + "\" x2=\"" + number(x_of(1)) +
-           "\" y2=\"" + number(y_of(rate)) + "\" stroke=\"" + colour + "\"/>\n";
-    svg += text_at(x_of(rate), y_of(0) + 18, percent(rate), "text-anchor=\"middle\"");
-    svg += text_at(x_of(0) - 8, y_of(rate) + 4, percent(rate), "text-anchor=\"end\"");
+    const double rate = step / 10.0;
+    const std::string_view colour = step == 0 ? "#000000" : "#dddddd";
+    line(svg, x_of(rate), y_of(0), x_of(rate), y_of(1), colour);
+    line(svg, x_of(0), y_of(rate), x_of(1), y_of(rate), colour);
+    Element(svg, "text")("x", x_of(rate))("y", y_of(0) + 18)("text-anchor", "middle").text(percent(rate));
+    Element(svg, "text")("x", x_of(0) - 8)("y", y_of(rate) + 4)("text-anchor", "end").text(percent(rate));
   }
-  svg += "<rect x=\"" + number(kLeft) + "\" y=\"" + number(kTop) + "\" width=\"" + number(kSize) + "\" height=\"" +
-         number(kSize) + "\" fill=\"none\" stroke=\"#000000\"/>\n";
-  svg += text_at(x_of(0.5), y_of(0) + 38, "predicted first-place rate (mean of the band)", "text-anchor=\"middle\"");
-  svg += "<text transform=\"translate(" + number(kLeft - 50) + " " + number(y_of(0.5)) +
-         ") rotate(-90)\" text-anchor=\"middle\">share of the runners that won</text>\n";
-  svg += "<line x1=\"" + number(x_of(0)) + "\" y1=\"" + number(y_of(0)) + "\" x2=\"" + number(x_of(1)) + "\" y2=\"" +
-         number(y_of(1)) + "\" stroke=\"#888888\" stroke-dasharray=\"6 4\"/>\n";
+  Element(svg, "rect")("x", kLeft)("y", kTop)("width", kSize)("height", kSize)("fill", "none")("stroke", "#000000").end();
+  Element(svg, "text")("x", x_of(0.5))("y", y_of(0) + 38)("text-anchor", "middle")
+      .text("predicted first-place rate (mean of the band)");
+  std::string turn = "translate(";
+  turn += number(kLeft - 50);
+  turn += ' ';
+  turn += number(y_of(0.5));
+  turn += ") rotate(-90)";
+  Element(svg, "text")("transform", turn)("text-anchor", "middle").text("share of the runners that won");
+  Element(svg, "line")("x1", x_of(0))("y1", y_of(0))("x2", x_of(1))("y2", y_of(1))("stroke", "#888888")(
+      "stroke-dasharray", "6 4")
+      .end();
 
   // One line per series through its bands, a dot per band sized by its runners.
   for (const Series& s : series) {
-    std::string points;
-    std::string dots;
+    std::string points, dots;
     for (const RateBand& band : s.tally->bands) {
       if (band.runners == 0) continue;
       double predicted = band.predicted / band.runners, won = static_cast<double>(band.winners) / band.runners;
-      points += (points.empty() ? "" : " ") + number(x_of(predicted)) + "," + number(y_of(won));
+      if (!points.empty()) points += ' ';
+      points += number(x_of(predicted));
+      points += ',';
+      points += number(y_of(won));
       double radius = 3.0 + 6.0 * std::sqrt(static_cast<double>(band.runners) / largest_band);
-      dots += "<circle cx=\"" + number(x_of(predicted)) + "\" cy=\"" + number(y_of(won)) + "\" r=\"" + number(radius) +
-              "\" fill=\"" + s.colour + "\" stroke=\"#ffffff\"/>\n";
+      Element(dots, "circle")("cx", x_of(predicted))("cy", y_of(won))("r", radius)("fill", s.colour)("stroke", "#ffffff").end();
     }
     if (!points.empty())
-      svg += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + s.colour + "\" stroke-width=\"2\"/>\n";
+      Element(svg, "polyline")("points", points)("fill", "none")("stroke", s.colour)("stroke-width", "2").end();
     svg += dots;
   }
 
@@ -130,27 +168,36 @@ std::string calibration_svg(const BacktestReport& report) {
   const double legend_x = kLeft + kSize + 30;
   double legend_y = kTop + 10;
   for (const Series& s : series) {
-    svg += "<rect x=\"" + number(legend_x) + "\" y=\"" + number(legend_y - 10) + "\" width=\"14\" height=\"14\" fill=\"" +
-           s.colour + "\"/>\n";
-    svg += text_at(legend_x + 22, legend_y + 2, s.name + " (" + std::to_string(s.tally->races_complete) + " races)");
+    Element(svg, "rect")("x", legend_x)("y", legend_y - 10)("width", "14")("height", "14")("fill", s.colour).end();
+    std::string label = s.name;
+    label += " (";
+    label += std::to_string(s.tally->races_complete);
+    label += " races)";
+    Element(svg, "text")("x", legend_x + 22)("y", legend_y + 2).text(label);
     legend_y += 24;
   }
-  svg += "<line x1=\"" + number(legend_x) + "\" y1=\"" + number(legend_y - 3) + "\" x2=\"" + number(legend_x + 14) +
-         "\" y2=\"" + number(legend_y - 3) + "\" stroke=\"#888888\" stroke-dasharray=\"4 3\"/>\n";
-  svg += text_at(legend_x + 22, legend_y + 2, "perfect calibration");
-  svg += text_at(legend_x, legend_y + 34, "dot size: runners in the band", "fill=\"#444444\"");
+  Element(svg, "line")("x1", legend_x)("y1", legend_y - 3)("x2", legend_x + 14)("y2", legend_y - 3)("stroke", "#888888")(
+      "stroke-dasharray", "4 3")
+      .end();
+  Element(svg, "text")("x", legend_x + 22)("y", legend_y + 2).text("perfect calibration");
+  Element(svg, "text")("x", legend_x)("y", legend_y + 34)("fill", "#444444").text("dot size: runners in the band");
 
   // Runners per band, all races.
-  svg += text_at(kLeft, kCountsTop - 10, "runners per band of the first-place rate, all races", "fill=\"#444444\"");
+  Element(svg, "text")("x", kLeft)("y", kCountsTop - 10)("fill", "#444444")
+      .text("runners per band of the first-place rate, all races");
   for (int b = 0; b < kRateBands; ++b) {
     const RateBand& band = report.all.bands[static_cast<std::size_t>(b)];
-    double height = kCountsHeight * band.runners / largest_band;
-    double x = x_of(b / 10.0) + 3, width = kSize / 10.0 - 6;
-    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(kCountsTop + kCountsHeight - height) + "\" width=\"" +
-           number(width) + "\" height=\"" + number(height) + "\" fill=\"#a9bde0\"/>\n";
-    svg += text_at(x + width / 2, kCountsTop + kCountsHeight + 16, rate_band_label(b), "text-anchor=\"middle\" font-size=\"10\"");
-    svg += text_at(x + width / 2, kCountsTop + kCountsHeight + 30, std::to_string(band.runners),
-                   "text-anchor=\"middle\" font-size=\"11\" fill=\"#444444\"");
+    const double height = kCountsHeight * band.runners / largest_band;
+    const double x = x_of(b / 10.0) + 3, width = kSize / 10.0 - 6;
+    Element(svg, "rect")("x", x)("y", kCountsTop + kCountsHeight - height)("width", width)("height", height)(
+        "fill", "#a9bde0")
+        .end();
+    Element(svg, "text")("x", x + width / 2)("y", kCountsTop + kCountsHeight + 16)("text-anchor", "middle")(
+        "font-size", "10")
+        .text(rate_band_label(b));
+    Element(svg, "text")("x", x + width / 2)("y", kCountsTop + kCountsHeight + 30)("text-anchor", "middle")(
+        "font-size", "11")("fill", "#444444")
+        .text(std::to_string(band.runners));
   }
   svg += "</svg>\n";
   return svg;

@@ -162,7 +162,15 @@ std::string prediction_json(const std::vector<PredictedDay>& days) {
       for (std::size_t c = 0; c < race.combinations.size(); ++c) {
         const auto& pair = race.combinations[c];
         json += c ? ", " : "";
-        json += pair[0] == 0 ? std::string("null") : "[" + std::to_string(pair[0]) + ", " + std::to_string(pair[1]) + "]";
+        if (pair[0] == 0) {
+          json += "null";
+          continue;
+        }
+        json += '[';
+        json += std::to_string(pair[0]);
+        json += ", ";
+        json += std::to_string(pair[1]);
+        json += ']';
       }
       json += "], \"runners\": [";
       for (int runner = 1; runner <= race.runner_count; ++runner) {

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-namespace pavu {
+#include "predictor/race/surface.h"
 
-enum class Surface { turf, dirt };
+namespace pavu {
 
 // The standard time for a course number 1..10 and a distance in hundreds of metres (compared for
 // equality, no interpolation); nullopt when the table lists no time for them.

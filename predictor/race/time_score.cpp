@@ -10,7 +10,6 @@ constexpr float kStandardWeight = 55.0f;       // kg; lighter horses have time a
 constexpr float kSecondsPerKilogram = 0.172f;
 }  // namespace
 
-Surface surface_of(float track_code) { return track_code <= 22 ? Surface::turf : Surface::dirt; }
 
 float going_factor(Surface surface, float going_code) {
   constexpr float kTurf[] = {1.0f, 0.995f, 0.99f, 0.98f};

@@ -8,9 +8,6 @@
 
 namespace pavu {
 
-// Turf when the track code is 22 or less, dirt above.
-Surface surface_of(float track_code);
-
 // The factor the going code multiplies the time by (1 for a code other than 1 to 4).
 float going_factor(Surface surface, float going_code);
 

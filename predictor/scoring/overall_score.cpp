@@ -82,8 +82,8 @@ const std::string& rest_mark(float months) {
 }
 
 std::optional<RunnerScores> score_runners(const LoadedRace& race, const RatingTable& ratings) {
-  Surface surface = surface_of_track_text(summary::track_text(race.summary));
-  if (surface == Surface::other) return std::nullopt;
+  std::optional<Surface> surface = surface_of_track_text(summary::track_text(race.summary));
+  if (!surface) return std::nullopt;
 
   const CourseScoring* course = nullptr;
   if (const Racecourse* racecourse = racecourse_by_name(summary::course_name(race.summary)))

@@ -149,7 +149,7 @@ RatingTable raw_ratings(const LoadedRace& race) {
     for (int j = 0; j < past_races[i]; ++j) {
       const PastRace& past = runner.past[j];
       float weighted = past.time_score * kRecencyWeights[j];
-      (is_turf_track_code(past.track_code) ? turf[i] : dirt[i]).add(weighted);
+      (surface_of(past.track_code) == Surface::turf ? turf[i] : dirt[i]).add(weighted);
     }
   }
 

@@ -34,14 +34,15 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs pavu-run with the words in `directory`, capturing both outputs.
-Outcome pavu_run(const fs::path& directory, const std::string& words) {
-  fs::path out = directory / ".stdout", err = directory / ".stderr";
+// Runs pavu-run with the words in `directory`, capturing both outputs (or sending standard output to
+// `stdout_path`, which is then not read back).
+Outcome pavu_run(const fs::path& directory, const std::string& words, const fs::path& stdout_path = {}) {
+  fs::path out = stdout_path.empty() ? directory / ".stdout" : stdout_path, err = directory / ".stderr";
   std::string command = "cd " + quoted(directory.string()) + " && " + quoted(std::string(PAVU_BIN_DIR) + "/pavu-run") +
                         " " + words + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
   int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
-  fs::remove(out);
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, stdout_path.empty() ? read_file(out) : "", read_file(err)};
+  if (stdout_path.empty()) fs::remove(out);
   fs::remove(err);
   return outcome;
 }
@@ -219,6 +220,20 @@ TEST_F(PavuRun, AShortHorseRecordFileFailsAtTheRaceWhoseLinesRunOut) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "pavu-run: data/H9612158.JRA: input past end of file\n");
+}
+
+TEST_F(PavuRun, AFullDiskFailsTheRunAndSaysWhere) {
+  // The report file on a full disk: the run stops with the file named and no texts are shown.
+  fs::create_symlink("/dev/full", out() / "S9612156.SHO");
+  Outcome report = pavu_run(folder_.path(), "--data data --out out 9612156");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.out, "");
+  EXPECT_EQ(report.err, "pavu-run: out/S9612156.SHO: No space left on device\n");
+
+  // Standard output on a full disk: a successful run whose texts were lost is still a failure.
+  Outcome texts = pavu_run(folder_.path(), "--data data --out out 9612158", "/dev/full");
+  EXPECT_EQ(texts.status, 1);
+  EXPECT_EQ(texts.err, "pavu-run: standard output: the texts could not be written\n");
 }
 
 TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {

@@ -60,7 +60,9 @@ void write_rows(const RunArguments& arguments, const std::vector<rows::Predicted
 
 }  // namespace
 
-int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
   if (arguments.mode == RunMode::help) {
     out << kRunUsage;
     return kExitSuccess;
@@ -115,6 +117,19 @@ int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& 
     return kExitFailure;
   }
   return kExitSuccess;
+}
+
+}  // namespace
+
+int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
+  int status = run_mode(arguments, out, err);
+  // Texts that never reached their reader are a failure too, whatever the run itself did.
+  out.flush();
+  if (!out) {
+    err << "pavu-run: standard output: the texts could not be written\n";
+    return kExitFailure;
+  }
+  return status;
 }
 
 }  // namespace pavu::run

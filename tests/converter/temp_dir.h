@@ -1,37 +1,18 @@
-// A fresh directory for one test, removed with everything in it at the end.
+// Fixtures and file helpers of the converter tests; TempDir is a fresh directory for one test, removed with
+// everything in it at the end.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <stdexcept>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace kalvo::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalvo14-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = pavu::test::TempFolder;
 
 inline std::filesystem::path fixtures() { return std::filesystem::path(PAVU_SOURCE_DIR) / "tests/converter/fixtures"; }
 

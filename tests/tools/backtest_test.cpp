@@ -12,7 +12,7 @@
 #include "common/sjis.h"
 #include "hand_made_season.h"
 #include "predictor/scoring/ranking.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tools/backtest/backtest_tally.h"
 #include "tools/backtest/result_index.h"
 #include "tools/run/row_export.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hand_made_season.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu {
 namespace {

@@ -14,7 +14,7 @@
 #include "common/sjis.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tools/sample/sample_generator.h"
 
 namespace pavu {

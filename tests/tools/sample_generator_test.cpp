@@ -17,7 +17,7 @@
 #include "predictor/race/prediction_run.h"
 #include "predictor/race/standard_times.h"
 #include "predictor/race/time_score.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::sample {
 namespace {

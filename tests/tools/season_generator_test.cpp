@@ -13,7 +13,7 @@
 #include "common/sjis.h"
 #include "predictor/race/prediction_run.h"
 #include "predictor/race/run_environment.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::sample {
 namespace {

@@ -10,27 +10,12 @@
 #include <vector>
 
 #include "common/text_file.h"
+#include "tests/support/fixed_line.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::testing {
 
-// A record of blanks with fields put at byte positions counted from 1; the line is as long as its
-// last field reaches.
-class FixedLine {
- public:
-  FixedLine& put(std::size_t pos, std::string_view text) {
-    if (text_.size() < pos - 1 + text.size()) text_.resize(pos - 1 + text.size(), ' ');
-    text_.replace(pos - 1, text.size(), text);
-    return *this;
-  }
-  FixedLine& extend_to(std::size_t length) {
-    if (text_.size() < length) text_.resize(length, ' ');
-    return *this;
-  }
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
-};
+using test::FixedLine;
 
 struct CardFields {
   std::string track = "10";                   // bytes 103-104
@@ -109,20 +94,7 @@ inline std::string runner_line(const RunnerFields& fields) {
 // configuration's folder texts are plain prefixes.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("pavu_race_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(dir_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string folder() const { return dir_.string() + "/"; }
+  std::string folder() const { return temp_.prefix(); }
   void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -130,7 +102,7 @@ class ScratchFolder {
   }
 
  private:
-  std::filesystem::path dir_;
+  test::TempFolder temp_;
 };
 
 }  // namespace pavu::testing

@@ -21,6 +21,7 @@
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu {
 namespace {
@@ -68,13 +69,8 @@ std::string last_line(const std::string& text) {
 class FailingWrites : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("pavu_failing_writes_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "out");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string out() const { return (root_ / "out").string() + "/"; }
   fs::path report_file() const { return root_ / "out" / "S9612155.SHO"; }
@@ -94,7 +90,8 @@ class FailingWrites : public ::testing::Test {
     return MemoryRunEnvironment(std::string(PAVU_SOURCE_DIR) + "/samples/", output_folder, sjis("東京96年12月15日"));
   }
 
-  fs::path root_;
+  test::TempFolder temp_;
+  const fs::path& root_ = temp_.path();
 };
 
 TEST_F(FailingWrites, AWriteCutShortLeavesTheFileAsItWas) {

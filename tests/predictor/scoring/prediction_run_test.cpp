@@ -14,27 +14,13 @@
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "scoring_fixture.h"
+#include "tests/support/fixed_line.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu {
 namespace {
 
-// Blanks with fields put at byte positions counted from 1.
-class FixedLine {
- public:
-  FixedLine& put(std::size_t pos, std::string_view text) {
-    if (text_.size() < pos - 1 + text.size()) text_.resize(pos - 1 + text.size(), ' ');
-    text_.replace(pos - 1, text.size(), text);
-    return *this;
-  }
-  std::string str(std::size_t length) const {
-    std::string s = text_;
-    if (s.size() < length) s.resize(length, ' ');
-    return s;
-  }
-
- private:
-  std::string text_;
-};
+using test::FixedLine;
 
 std::string race_card(const char* track_code, const char* runners) {
   return FixedLine()
@@ -95,9 +81,6 @@ std::string pad(std::string name) {
 class PredictionRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() / (std::string("pavu_scoring_") + info->name());
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "data");
     std::filesystem::create_directories(root_ / "out");
     std::filesystem::create_directories(root_ / "out2");
@@ -118,7 +101,6 @@ class PredictionRun : public ::testing::Test {
     write_text_file(folder("data") + "R9612155.JRA", joined(cards));
     write_text_file(folder("data") + "H9612155.JRA", joined(horses));
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string folder(const char* name) const { return (root_ / name).string() + "/"; }
   MemoryRunEnvironment environment(const char* out) const {
@@ -127,7 +109,8 @@ class PredictionRun : public ::testing::Test {
   std::string report_file(const char* out = "out") const { return read_file(root_ / out / "S9612155.SHO"); }
   std::string betting_file(const char* out = "out") const { return read_file(root_ / out / "K9612155.003"); }
 
-  std::filesystem::path root_;
+  test::TempFolder temp_;
+  const std::filesystem::path& root_ = temp_.path();
 };
 
 TEST_F(PredictionRun, WritesReportAndBettingFilesAndTexts) {

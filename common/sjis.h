@@ -16,6 +16,15 @@ bool is_sjis_lead_byte(unsigned char byte);
 // of a short line is empty.
 std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len);
 
+// A fixed-position field of a record: byte position counted from 1 and width in bytes.
+struct ByteField {
+  std::size_t pos;
+  std::size_t len;
+};
+inline std::string_view cut_field(std::string_view record, ByteField field) {
+  return cut_bytes(record, field.pos, field.len);
+}
+
 // Characters pos..pos+count-1 of text, counted from 1, a double-byte character counting as one.
 std::string_view cut_chars(std::string_view text, std::size_t pos, std::size_t count);
 

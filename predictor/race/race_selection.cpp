@@ -10,44 +10,38 @@ namespace pavu {
 
 namespace {
 
-// Horse-record fields: byte position counted from 1 and width.
-struct RecordField {
-  std::size_t pos;
-  std::size_t len;
-};
-constexpr RecordField kHorseName{10, 18};
-constexpr RecordField kExclusionCode{166, 1};
-constexpr RecordField kCountGroups[4] = {{362, 12}, {374, 12}, {386, 12}, {398, 12}};
+// Horse-record fields.
+constexpr ByteField kHorseName{10, 18};
+constexpr ByteField kExclusionCode{166, 1};
+constexpr ByteField kCountGroups[4] = {{362, 12}, {374, 12}, {386, 12}, {398, 12}};
 constexpr std::size_t kCountsPerGroup = 4, kCountLength = 3;
 
 // Past-race block fields: offset from the block's first byte (0) and width.
-constexpr RecordField kCourseNumber{0, 2};
-constexpr RecordField kYear{2, 2};
-constexpr RecordField kMonthDay{10, 4};
-constexpr RecordField kDistance{17, 2};
-constexpr RecordField kTrackCode{21, 2};
+constexpr ByteField kCourseNumber{0, 2};
+constexpr ByteField kYear{2, 2};
+constexpr ByteField kMonthDay{10, 4};
+constexpr ByteField kDistance{17, 2};
+constexpr ByteField kTrackCode{21, 2};
 // The going code and the runner count overlap in one byte; both are read as two-byte numbers.
-constexpr RecordField kGoingCode{31, 2};
-constexpr RecordField kRunnersInRace{32, 2};
-constexpr RecordField kFinishingPosition{75, 2};
-constexpr RecordField kStatus{79, 1};
-constexpr RecordField kFinishingTime{80, 4};
-constexpr RecordField kWeightCarried{84, 3};
-constexpr RecordField kPopularityOrder{120, 2};
+constexpr ByteField kGoingCode{31, 2};
+constexpr ByteField kRunnersInRace{32, 2};
+constexpr ByteField kFinishingPosition{75, 2};
+constexpr ByteField kStatus{79, 1};
+constexpr ByteField kFinishingTime{80, 4};
+constexpr ByteField kWeightCarried{84, 3};
+constexpr ByteField kPopularityOrder{120, 2};
 
 constexpr float kSingleStartShareLimit = 0.3f;
-
-std::string_view field(std::string_view line, RecordField f) { return cut_bytes(line, f.pos, f.len); }
 
 std::size_t block_start(int block) {
   return kFirstPastRaceBlock + kPastRaceBlockLength * static_cast<std::size_t>(block - 1);
 }
 
-std::string_view block_field(std::string_view line, int block, RecordField f) {
+std::string_view block_field(std::string_view line, int block, ByteField f) {
   return cut_bytes(line, block_start(block) + f.pos, f.len);
 }
 
-float block_number(std::string_view line, int block, RecordField f) { return read_number_f(block_field(line, block, f)); }
+float block_number(std::string_view line, int block, ByteField f) { return read_number_f(block_field(line, block, f)); }
 
 }  // namespace
 
@@ -90,9 +84,9 @@ bool load_runners(std::span<const std::string> runner_lines, LoadedRace& race) {
   for (int i = 1; i <= n; ++i) {
     Runner& runner = race.runners[i - 1];
     runner.line = runner_lines[i - 1];
-    runner.horse_name = field(runner.line, kHorseName);
-    runner.exclusion_code = read_number_f(field(runner.line, kExclusionCode));
-    for (std::size_t g = 0; g < 4; ++g) runner.count_groups[g] = field(runner.line, kCountGroups[g]);
+    runner.horse_name = cut_field(runner.line, kHorseName);
+    runner.exclusion_code = read_number_f(cut_field(runner.line, kExclusionCode));
+    for (std::size_t g = 0; g < 4; ++g) runner.count_groups[g] = cut_field(runner.line, kCountGroups[g]);
     if (runner.exclusion_code == 1 || runner.exclusion_code == 2) return false;
     float starts = 0;
     for (std::string_view group : runner.count_groups)

@@ -9,25 +9,19 @@ namespace pavu {
 
 namespace {
 
-// Race-card fields the summary is made of: byte position counted from 1 and width.
-struct CardField {
-  std::size_t pos;
-  std::size_t len;
-};
-constexpr CardField kCardYear{3, 2};
-constexpr CardField kCardMeetingNumber{5, 1};
-constexpr CardField kCardDayNumber{6, 1};
-constexpr CardField kCardMonthDay{9, 4};
-constexpr CardField kCardHour{14, 2};
-constexpr CardField kCardMinute{16, 2};
-constexpr CardField kCardRaceName{18, 60};
-constexpr CardField kCardBreedAndAge{81, 2};
-constexpr CardField kCardClassCodes{87, 12};
-constexpr CardField kCardDistance{99, 4};
-constexpr CardField kCardTrack{103, 2};
-constexpr CardField kCardRunners{106, 2};
-
-std::string_view card_field(std::string_view line, CardField field) { return cut_bytes(line, field.pos, field.len); }
+// Race-card fields the summary is made of.
+constexpr ByteField kCardYear{3, 2};
+constexpr ByteField kCardMeetingNumber{5, 1};
+constexpr ByteField kCardDayNumber{6, 1};
+constexpr ByteField kCardMonthDay{9, 4};
+constexpr ByteField kCardHour{14, 2};
+constexpr ByteField kCardMinute{16, 2};
+constexpr ByteField kCardRaceName{18, 60};
+constexpr ByteField kCardBreedAndAge{81, 2};
+constexpr ByteField kCardClassCodes{87, 12};
+constexpr ByteField kCardDistance{99, 4};
+constexpr ByteField kCardTrack{103, 2};
+constexpr ByteField kCardRunners{106, 2};
 
 // A field cut from a short line keeps its width, so the fields after it stay where readers look.
 std::string padded(std::string_view text, std::size_t width) {
@@ -129,23 +123,23 @@ std::string class_text(std::string_view breed_and_age_code_field, std::string_vi
 }
 
 std::string build_race_summary(std::string_view line, std::string_view course_name) {
-  std::string_view breed = card_field(line, kCardBreedAndAge);
+  std::string_view breed = cut_field(line, kCardBreedAndAge);
   std::string summary;
   summary.reserve(kRaceSummaryLength);
   summary += padded(course_name, summary_field::kCourseName.len);
-  summary += padded(card_field(line, kCardYear), kCardYear.len);
-  summary += padded(card_field(line, kCardMeetingNumber), kCardMeetingNumber.len);
-  summary += padded(card_field(line, kCardDayNumber), kCardDayNumber.len);
-  summary += padded(card_field(line, kCardMonthDay), kCardMonthDay.len);
-  summary += padded(card_field(line, kCardHour), kCardHour.len);
+  summary += padded(cut_field(line, kCardYear), kCardYear.len);
+  summary += padded(cut_field(line, kCardMeetingNumber), kCardMeetingNumber.len);
+  summary += padded(cut_field(line, kCardDayNumber), kCardDayNumber.len);
+  summary += padded(cut_field(line, kCardMonthDay), kCardMonthDay.len);
+  summary += padded(cut_field(line, kCardHour), kCardHour.len);
   summary += ':';
-  summary += padded(card_field(line, kCardMinute), kCardMinute.len);
-  summary += track_text(card_field(line, kCardTrack));
+  summary += padded(cut_field(line, kCardMinute), kCardMinute.len);
+  summary += track_text(cut_field(line, kCardTrack));
   summary += breed_and_age_text(breed);
-  summary += class_text(breed, card_field(line, kCardClassCodes));
-  summary += padded(card_field(line, kCardRunners), kCardRunners.len);
-  summary += padded(card_field(line, kCardDistance), kCardDistance.len);
-  summary += padded(card_field(line, kCardRaceName), kCardRaceName.len);
+  summary += class_text(breed, cut_field(line, kCardClassCodes));
+  summary += padded(cut_field(line, kCardRunners), kCardRunners.len);
+  summary += padded(cut_field(line, kCardDistance), kCardDistance.len);
+  summary += padded(cut_field(line, kCardRaceName), kCardRaceName.len);
   return summary;
 }
 

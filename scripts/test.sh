@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors, and runs every test: once in the
-# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzzing run
+# between the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,8 +11,10 @@ cmake -S . -B build -DPAVU_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
+# A short run of every fuzz target (clang, libFuzzer) over its committed inputs and a little more.
+scripts/fuzz-smoke.sh
+
 cmake -S . -B build-sanitize -DPAVU_WERROR=ON -DPAVU_SANITIZE=ON -DPAVU_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
 
-scripts/fuzz-smoke.sh

@@ -73,13 +73,13 @@ TEST(Betting, FourRunnersLeaveOutTheFifth) {
 }
 
 TEST(Betting, MeetingLineAndHeaders) {
-  testing::SummarySpec spec;
-  std::string line = meeting_line(testing::race_summary(spec));
+  testing::SummaryFields fields;
+  std::string line = meeting_line(testing::race_summary(fields));
   EXPECT_EQ(sjis_to_utf8(line), " 東京  96 年 5 回 8 日目 12月15日 [0003] 「ＰＡＶＵ for WIN v1.02」");
   EXPECT_EQ(line.size(), 67u);
 
-  spec.month_day = "0105";
-  EXPECT_EQ(sjis_to_utf8(meeting_line(testing::race_summary(spec))),
+  fields.month_day = "0105";
+  EXPECT_EQ(sjis_to_utf8(meeting_line(testing::race_summary(fields))),
             " 東京  96 年 5 回 8 日目   1月5日 [0003] 「ＰＡＶＵ for WIN v1.02」");
 
   EXPECT_EQ(betting_file_header("M"), std::string(78, '-') + "\r\nM\r\n" + std::string(78, '-') + "\r\n");

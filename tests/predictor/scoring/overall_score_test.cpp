@@ -15,9 +15,9 @@ namespace pavu {
 namespace {
 
 using testing::loaded_race;
-using testing::PastSpec;
-using testing::RunnerSpec;
-using testing::SummarySpec;
+using testing::PastFields;
+using testing::RunnerFields;
+using testing::SummaryFields;
 
 // A one-runner rating table with a distinct value for every rating.
 struct Values {
@@ -104,12 +104,12 @@ TEST(RestMarks, MonthsSinceTheLastRace) {
 // A race of four runners whose last races were 0, 3, 4 and 100 months before 96-12.
 LoadedRace rested_race(const char* course, const char* track) {
   auto last = [](const char* year, const char* month_day) {
-    PastSpec spec;
-    spec.year = year;
-    spec.month_day = month_day;
-    return RunnerSpec{"H", {spec}};
+    PastFields fields;
+    fields.year = year;
+    fields.month_day = month_day;
+    return RunnerFields{"H", {fields}};
   };
-  SummarySpec summary;
+  SummaryFields summary;
   summary.course = course;
   summary.track = track;
   return loaded_race({last("96", "1201"), last("96", "0915"), last("96", "0801"), last("88", "0801")}, summary);
@@ -137,9 +137,9 @@ TEST(OverallScore, LongRestLowersTheScoreFromTheCoursesLimit) {
 }
 
 TEST(OverallScore, SapporoDirtIsTheDirtAverage) {
-  LoadedRace race = loaded_race({{"A", {PastSpec{1, 24}}}, {"B", {PastSpec{2, 24}}}, {"C", {PastSpec{-1, 24}}},
-                                 {"D", {PastSpec{0.5f, 10}}}},
-                                SummarySpec{.course = "札幌", .track = "ダ左"});
+  LoadedRace race = loaded_race({{"A", {PastFields{1, 24}}}, {"B", {PastFields{2, 24}}}, {"C", {PastFields{-1, 24}}},
+                                 {"D", {PastFields{0.5f, 10}}}},
+                                SummaryFields{.course = "札幌", .track = "ダ左"});
   RatingTable ratings = rate_runners(race);
   std::optional<RunnerScores> scores = score_runners(race, ratings);
   ASSERT_TRUE(scores);

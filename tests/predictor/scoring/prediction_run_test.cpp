@@ -212,7 +212,7 @@ TEST_F(PredictionRun, RaceWithoutTurfOrDirtIsPassedOverWithoutOutput) {
   prediction.start_run(run);
   const std::string header = betting_file();
 
-  testing::SummarySpec summary;
+  testing::SummaryFields summary;
   summary.track = "29  ";
   LoadedRace race = testing::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
   prediction.predict_race(run, race);

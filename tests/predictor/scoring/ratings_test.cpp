@@ -11,13 +11,13 @@ namespace pavu {
 namespace {
 
 using testing::loaded_race;
-using testing::PastSpec;
-using testing::RunnerSpec;
+using testing::PastFields;
+using testing::RunnerFields;
 
 constexpr float kDirt = 24.0f;
 
-PastSpec turf(float score) { return PastSpec{score, 10.0f}; }
-PastSpec dirt(float score) { return PastSpec{score, kDirt}; }
+PastFields turf(float score) { return PastFields{score, 10.0f}; }
+PastFields dirt(float score) { return PastFields{score, kDirt}; }
 
 float rating(const RatingTable& table, Rating kind, int runner) { return table[kind][runner - 1]; }
 
@@ -103,8 +103,8 @@ TEST(RawRatings, RunnersWithoutRacesOnASurfaceTakeTheFieldMeans) {
 }
 
 TEST(RawRatings, TrackCodesSplitTurfFromDirt) {
-  LoadedRace race = loaded_race({{"A", {PastSpec{1, 22}}}, {"B", {PastSpec{1, 23}}}, {"C", {PastSpec{1, 0}}},
-                                 {"D", {PastSpec{1, 51}}}});
+  LoadedRace race = loaded_race({{"A", {PastFields{1, 22}}}, {"B", {PastFields{1, 23}}}, {"C", {PastFields{1, 0}}},
+                                 {"D", {PastFields{1, 51}}}});
   RatingTable raw = raw_ratings(race);
   EXPECT_FLOAT_EQ(rating(raw, Rating::turf_best, 1), 63.0f);  // 22: turf
   EXPECT_FLOAT_EQ(rating(raw, Rating::dirt_best, 2), 63.0f);  // 23: dirt
@@ -113,9 +113,9 @@ TEST(RawRatings, TrackCodesSplitTurfFromDirt) {
 }
 
 TEST(RawRatings, SurfaceBlendLeansToTodaysSurface) {
-  std::vector<RunnerSpec> runners = {{"A", {turf(1), dirt(2)}}, {"B", {turf(2)}}, {"C", {dirt(1)}}, {"D", {turf(0.5f)}}};
+  std::vector<RunnerFields> runners = {{"A", {turf(1), dirt(2)}}, {"B", {turf(2)}}, {"C", {dirt(1)}}, {"D", {turf(0.5f)}}};
   for (const char* track : {"芝左", "芝右", "ダ右", "29  "}) {
-    testing::SummarySpec summary;
+    testing::SummaryFields summary;
     summary.track = track;
     RatingTable raw = raw_ratings(loaded_race(runners, summary));
     bool turf_today = std::string(track).rfind("芝", 0) == 0;
@@ -126,13 +126,13 @@ TEST(RawRatings, SurfaceBlendLeansToTodaysSurface) {
 }
 
 TEST(RawRatings, PopularityAndStability) {
-  PastSpec placed{0, 10, 10, 3, 2};        // popularity 10 / 2, stability 100 / (3 + 2)
-  PastSpec unplaced{0, 10, 10, 0, 5};      // finishing position 0 counts as 10 / 2
-  PastSpec no_popularity{0, 10, 10, 1, 0}; // would divide by zero: left out
+  PastFields placed{0, 10, 10, 3, 2};        // popularity 10 / 2, stability 100 / (3 + 2)
+  PastFields unplaced{0, 10, 10, 0, 5};      // finishing position 0 counts as 10 / 2
+  PastFields no_popularity{0, 10, 10, 1, 0}; // would divide by zero: left out
   LoadedRace race = loaded_race({{"A", {placed, unplaced}},
                                  {"B", {no_popularity, placed}},
                                  {"C", {no_popularity}},
-                                 {"D", {PastSpec{0, 10, 0, 0, 0}}}});
+                                 {"D", {PastFields{0, 10, 0, 0, 0}}}});
   RatingTable raw = raw_ratings(race);
   EXPECT_FLOAT_EQ(rating(raw, Rating::popularity, 1), (5.0f + 2.0f) / 2);
   EXPECT_FLOAT_EQ(rating(raw, Rating::stability, 1), (20.0f + 100.0f / 10.0f) / 2);
@@ -161,7 +161,7 @@ TEST(Ratings, StandardisedWithinTheRace) {
 }
 
 TEST(Ratings, EmptyFieldsGiveNoNanOrInf) {
-  PastSpec empty{0, 0, 0, 0, 0, "", ""};
+  PastFields empty{0, 0, 0, 0, 0, "", ""};
   LoadedRace race = loaded_race({{"A", {empty}}, {"B", {empty, empty}}, {"C", {empty}}, {"D", {empty}}});
   RatingTable table = rate_runners(race);
   for (std::size_t kind = 0; kind < kRatingKinds; ++kind)

@@ -16,12 +16,12 @@ using testing::sjis_bytes;
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(Report, RaceHeaderLine) {
-  testing::SummarySpec spec;
-  const std::string race_one = testing::race_summary(spec);
-  spec.track = "芝右";
-  spec.distance = "2000";
-  spec.start_time = "15:40";
-  const std::string race_eleven = testing::race_summary(spec);
+  testing::SummaryFields fields;
+  const std::string race_one = testing::race_summary(fields);
+  fields.track = "芝右";
+  fields.distance = "2000";
+  fields.start_time = "15:40";
+  const std::string race_eleven = testing::race_summary(fields);
   // Meeting facts from race 1, distance, track and start time from the race itself.
   EXPECT_EQ(sjis_to_utf8(race_header_line(race_one, race_one, 5)),
             "［東京  5Ｒ  1600Ｍ 芝左］ '96 年 5 回 8 日目  12月15日  ［12:35 発走］");

@@ -11,7 +11,7 @@
 namespace pavu::testing {
 
 // The facts of a race summary that scoring and the report read; names and texts in UTF-8.
-struct SummarySpec {
+struct SummaryFields {
   std::string course = "東京";
   std::string year = "96";
   std::string meeting_number = "5";
@@ -23,15 +23,15 @@ struct SummarySpec {
   std::string distance = "1600";
 };
 
-inline std::string race_summary(const SummarySpec& spec) {
-  std::string s = sjis(spec.course) + spec.year + spec.meeting_number + spec.meeting_day + spec.month_day +
-                  spec.start_time + sjis(spec.track) + sjis("サラ系４歳以上    ") + sjis("1600万下") +
-                  spec.runners + spec.distance;
+inline std::string race_summary(const SummaryFields& fields) {
+  std::string s = sjis(fields.course) + fields.year + fields.meeting_number + fields.meeting_day + fields.month_day +
+                  fields.start_time + sjis(fields.track) + sjis("サラ系４歳以上    ") + sjis("1600万下") +
+                  fields.runners + fields.distance;
   s.resize(113, ' ');
   return s;
 }
 
-struct PastSpec {
+struct PastFields {
   float time_score = 0.0f;
   float track_code = 10.0f;       // turf
   float runners = 10.0f;
@@ -41,12 +41,12 @@ struct PastSpec {
   std::string month_day = "1124";
 };
 
-struct RunnerSpec {
+struct RunnerFields {
   std::string name = "HORSE";     // UTF-8; padded to 18 bytes of Shift-JIS
-  std::vector<PastSpec> past = {PastSpec{}};
+  std::vector<PastFields> past = {PastFields{}};
 };
 
-inline LoadedRace loaded_race(const std::vector<RunnerSpec>& runners, const SummarySpec& summary = {},
+inline LoadedRace loaded_race(const std::vector<RunnerFields>& runners, const SummaryFields& summary = {},
                               int number = 5) {
   LoadedRace race;
   race.number = number;
@@ -58,15 +58,15 @@ inline LoadedRace loaded_race(const std::vector<RunnerSpec>& runners, const Summ
     runner.horse_name.resize(18, ' ');
     runner.past_race_count = static_cast<int>(runners[i].past.size());
     for (std::size_t j = 0; j < runners[i].past.size(); ++j) {
-      const PastSpec& spec = runners[i].past[j];
+      const PastFields& fields = runners[i].past[j];
       PastRace& past = runner.past[j];
-      past.time_score = spec.time_score;
-      past.track_code = spec.track_code;
-      past.runners = spec.runners;
-      past.finishing_position = spec.finishing_position;
-      past.popularity_order = spec.popularity_order;
-      past.year = spec.year;
-      past.month_day = spec.month_day;
+      past.time_score = fields.time_score;
+      past.track_code = fields.track_code;
+      past.runners = fields.runners;
+      past.finishing_position = fields.finishing_position;
+      past.popularity_order = fields.popularity_order;
+      past.year = fields.year;
+      past.month_day = fields.month_day;
     }
   }
   return race;

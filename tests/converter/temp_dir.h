@@ -16,10 +16,7 @@ using TempDir = pavu::test::TempFolder;
 
 inline std::filesystem::path fixtures() { return std::filesystem::path(PAVU_SOURCE_DIR) / "tests/converter/fixtures"; }
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using pavu::test::read_file;
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "predictor/shell/fonts.h"
+#include "predictor/shell/messages.h"
 
 namespace pavu {
 
@@ -17,7 +18,7 @@ void prepare_application(QApplication& app) {
 }
 
 void show_error_box(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("PAVU102"), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, message_caption(), text, QMessageBox::Ok);
   box.exec();
 }
 

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 
 #include "common/text_file.h"
-#include "predictor/shell/display_text.h"
 #include "predictor/shell/form.h"
+#include "predictor/shell/messages.h"
 #include "predictor/shell/window_events.h"
 
 namespace pavu {
@@ -95,8 +95,7 @@ void Shell::handle(const std::function<void()>& handler) {
     handler();
   } catch (const FileError& error) {
     if (ended_) return;
-    services_.show_error(display_text(error.path()) + QStringLiteral(": ") +
-                         QString::fromStdString(error.failure()));
+    services_.show_error(failure_message(error.path(), error.failure()));
     end_program();
   } catch (const ProgramEnded&) {
     // The program ended while the handler was paused; there is nothing left to do.

@@ -65,8 +65,10 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
     testing::double_click_entry(*shell, 0);
     testing::click(*shell, "KAISAI", "Command1");
 
-    EXPECT_EQ(messages, std::vector<std::string>{(day.root() / c.failed_file).string() + ": " +
-                                                 std::strerror(c.failure)});
+    // The file and, in Japanese around it, the system's own reason for the failed write.
+    EXPECT_EQ(messages, std::vector<std::string>{"ファイル " + (day.root() / c.failed_file).string() +
+                                                 " でエラーが発生しました。\n原因: " + std::strerror(c.failure) +
+                                                 "\nプログラムを終了します。"});
     // The message comes while the run's windows are hidden: no result window was ever revealed.
     for (const std::string& window : shown_with_message) {
       EXPECT_NE(window, "SHO");

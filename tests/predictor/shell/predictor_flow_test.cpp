@@ -128,6 +128,11 @@ class PredictorFlow : public ::testing::Test {
   int program_ends_ = 0;
 };
 
+// The message box's text for a failure that ends the program: the file, then the reason in Japanese.
+std::string end_message(const std::string& file, std::string_view reason) {
+  return "ファイル " + file + " でエラーが発生しました。\n原因: " + std::string(reason) + "\nプログラムを終了します。";
+}
+
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -355,14 +360,14 @@ TEST_F(PredictorFlow, ClosingAnyShownWindowByItsFrameEndsTheProgram) {
 }
 
 TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
-  struct Case { const char* config; std::string_view message; };
+  struct Case { const char* config; std::string_view reason; };
   const Case cases[] = {
-      {nullptr, "PAVU.CFG: file not found"},
-      {"", "PAVU.CFG: input past end of file"},
-      {"/only/one/field/\r\n", "PAVU.CFG: input past end of file"},
+      {nullptr, "ファイルが見つかりません"},
+      {"", "ファイルの終わりを越えて読み込もうとしました"},
+      {"/only/one/field/\r\n", "ファイルの終わりを越えて読み込もうとしました"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.reason);
     messages_.clear();
     program_ends_ = 0;
     shell_ = std::make_unique<Shell>(ShellServices{
@@ -376,7 +381,7 @@ TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
       std::filesystem::remove(day_->root() / "PAVU.CFG");
     shell().start();
     click(shell(), "OP", "C1");
-    EXPECT_EQ(messages_, std::vector<std::string>{std::string(c.message)});
+    EXPECT_EQ(messages_, std::vector<std::string>{end_message("PAVU.CFG", c.reason)});
     expect_program_ended();
   }
 }
@@ -385,7 +390,7 @@ TEST_F(PredictorFlow, AConfigurationFileBrokenDuringTheResultsEndsTheProgramAtBa
   walk_to_results(0);
   std::filesystem::remove(day_->root() / "PAVU.CFG");
   click(shell(), "KA", "Command1");
-  EXPECT_EQ(messages_, std::vector<std::string>{"PAVU.CFG: file not found"});
+  EXPECT_EQ(messages_, std::vector<std::string>{end_message("PAVU.CFG", "ファイルが見つかりません")});
   expect_program_ended();
 }
 
@@ -404,7 +409,8 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
   const std::string horse_records = day_->data_folder() + "H9612155.JRA";
   struct Case { std::size_t kept_lines; bool missing; std::string_view failure; bool first_race_written; };
   // Race 1 takes lines 1-5, race 2 (not predicted) lines 6-8, race 3 lines 9-14.
-  const Case cases[] = {{0, true, "file not found", false}, {10, false, "input past end of file", true}};
+  const Case cases[] = {{0, true, "ファイルが見つかりません", false},
+                        {10, false, "ファイルの終わりを越えて読み込もうとしました", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
     messages_.clear();
@@ -424,7 +430,7 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
       day_->write_data_file("H9612155.JRA", lines);
 
     walk_to_results(0);
-    EXPECT_EQ(messages_, std::vector<std::string>{horse_records + ": " + std::string(c.failure)});
+    EXPECT_EQ(messages_, std::vector<std::string>{end_message(horse_records, c.failure)});
     expect_program_ended();
     // What the run wrote before it stopped stays: the betting header, and race 1 when it was predicted.
     const std::vector<std::string> betting = split_lines(day_->read("out/K9612155.003"));

@@ -6,6 +6,7 @@ pavu_add_test(NAME window_tests
     qt_test_support.cpp
     fixture_day.cpp
     form_tables_test.cpp
+    messages_test.cpp
     predictor_flow_test.cpp
     failing_writes_window_test.cpp
     window_life_cycle_test.cpp

@@ -1,0 +1,45 @@
+#include "predictor/shell/messages.h"
+
+#include "common/text_file.h"
+#include "predictor/shell/display_text.h"
+
+namespace pavu {
+
+namespace {
+
+struct KnownFailure {
+  std::string_view failure;  // as the program's readers and writers name it
+  const char* reason;        // what the user reads, UTF-8
+};
+
+constexpr KnownFailure kKnownFailures[] = {
+    {kFileNotFound, "ファイルが見つかりません"},
+    {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
+    {"read error", "ファイルを読み込めません"},
+    {"out of memory", "メモリが足りません"},
+};
+
+QString utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString failure_reason(std::string_view failure) {
+  for (const KnownFailure& known : kKnownFailures)
+    if (known.failure == failure) return QString::fromUtf8(known.reason);
+  return utf8(failure);
+}
+
+QString failure_message(std::string_view sjis_path, std::string_view failure) {
+  QString message;
+  if (!sjis_path.empty())
+    message += QStringLiteral("ファイル %1 でエラーが発生しました。\n").arg(display_text(sjis_path));
+  message += QStringLiteral("原因: %1\n").arg(failure_reason(failure));
+  message += QStringLiteral("プログラムを終了します。");
+  return message;
+}
+
+QString message_caption() { return QStringLiteral("ＰＡＶＵ for WIN ver1.02"); }
+
+}  // namespace pavu

@@ -1,0 +1,293 @@
+#include "tools/model/model_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/racecourse.h"
+#include "common/sjis.h"
+
+namespace pavu::model {
+
+namespace {
+
+// ---- writing
+
+std::string number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[32];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : std::string("null");
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string coefficient_list(const Coefficients& b) {
+  std::string out = "[";
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    if (k) out += ", ";
+    out += number(b[k]);
+  }
+  return out + "]";
+}
+
+std::string_view surface_name(Surface surface) { return surface == Surface::turf ? "turf" : "dirt"; }
+
+std::string course_name_of(char digit) {
+  const Racecourse* course = racecourse_by_digit(digit);
+  return course ? sjis_to_utf8(course->name) : std::string();
+}
+
+std::string score_json(const ScoreTriple& s) {
+  std::string out = "{\"runners\": " + std::to_string(s.model.runners);
+  out += ", \"brier\": {\"rates\": " + number(s.rates.brier()) + ", \"chance\": " + number(s.chance.brier()) +
+         ", \"model\": " + number(s.model.brier()) + "}";
+  out += ", \"log_loss\": {\"rates\": " + number(s.rates.log_loss()) + ", \"chance\": " + number(s.chance.log_loss()) +
+         ", \"model\": " + number(s.model.log_loss()) + "}}";
+  return out;
+}
+
+// ---- reading: a small JSON reader, enough for this file and strict about what it takes
+
+struct Value {
+  enum class Kind { null, boolean, number, text, list, object } kind = Kind::null;
+  double number = 0;
+  std::string text;
+  std::vector<Value> items;
+  std::vector<std::pair<std::string, Value>> members;
+
+  const Value* member(std::string_view name) const {
+    for (const auto& [key, value] : members)
+      if (key == name) return &value;
+    return nullptr;
+  }
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  Value document() {
+    Value value = read_value(0);
+    skip_blanks();
+    if (pos_ != text_.size()) fail("text after the end of the model");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw ModelFileError("not a model file: " + what + " at byte " + std::to_string(pos_ + 1));
+  }
+
+  void skip_blanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
+  }
+
+  bool take(char c) {
+    skip_blanks();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+
+  void expect(char c) {
+    if (!take(c)) fail(std::string("'") + c + "' expected");
+  }
+
+  bool take_word(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  std::string read_text() {
+    expect('"');
+    std::string out;
+    while (true) {
+      if (pos_ >= text_.size()) fail("unterminated string");
+      char c = text_[pos_++];
+      if (c == '"') return out;
+      if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
+      if (c == '\\') {
+        if (pos_ >= text_.size()) fail("unterminated string");
+        char e = text_[pos_++];
+        switch (e) {
+          case '"': case '\\': case '/': out += e; break;
+          case 'n': out += '\n'; break;
+          case 't': out += '\t'; break;
+          case 'r': out += '\r'; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          default: fail("escape this reader does not take");
+        }
+        continue;
+      }
+      out += c;
+    }
+  }
+
+  Value read_value(int depth) {
+    if (depth > 32) fail("nested too deeply");
+    skip_blanks();
+    if (pos_ >= text_.size()) fail("value expected");
+    Value value;
+    const char c = text_[pos_];
+    if (c == '{') {
+      ++pos_;
+      value.kind = Value::Kind::object;
+      if (take('}')) return value;
+      do {
+        skip_blanks();
+        std::string key = read_text();
+        expect(':');
+        value.members.emplace_back(std::move(key), read_value(depth + 1));
+      } while (take(','));
+      expect('}');
+    } else if (c == '[') {
+      ++pos_;
+      value.kind = Value::Kind::list;
+      if (take(']')) return value;
+      do value.items.push_back(read_value(depth + 1));
+      while (take(','));
+      expect(']');
+    } else if (c == '"') {
+      value.kind = Value::Kind::text;
+      value.text = read_text();
+    } else if (take_word("true") || take_word("false")) {
+      value.kind = Value::Kind::boolean;
+    } else if (take_word("null")) {
+      value.kind = Value::Kind::null;
+    } else {
+      const char* begin = text_.data() + pos_;
+      auto [end, error] = std::from_chars(begin, text_.data() + text_.size(), value.number);
+      if (error != std::errc() || end == begin) fail("value expected");
+      pos_ += static_cast<std::size_t>(end - begin);
+      value.kind = Value::Kind::number;
+    }
+    return value;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+const Value& field(const Value& object, std::string_view name, Value::Kind kind) {
+  const Value* value = object.kind == Value::Kind::object ? object.member(name) : nullptr;
+  if (!value || value->kind != kind) throw ModelFileError("model file: \"" + std::string(name) + "\" missing or of the wrong kind");
+  return *value;
+}
+
+int whole_number(const Value& object, std::string_view name) {
+  const double value = field(object, name, Value::Kind::number).number;
+  if (!(value >= 0 && value <= 2e9) || value != std::floor(value))
+    throw ModelFileError("model file: \"" + std::string(name) + "\" is not a whole number");
+  return static_cast<int>(value);
+}
+
+Coefficients coefficients(const Value& object, std::string_view name) {
+  const Value& list = field(object, name, Value::Kind::list);
+  if (list.items.size() != kFeatureCount)
+    throw ModelFileError("model file: \"" + std::string(name) + "\" holds " + std::to_string(list.items.size()) +
+                         " coefficients where there are " + std::to_string(kFeatureCount) + " features");
+  Coefficients b{};
+  for (std::size_t k = 0; k < kFeatureCount; ++k) {
+    if (list.items[k].kind != Value::Kind::number || !std::isfinite(list.items[k].number))
+      throw ModelFileError("model file: \"" + std::string(name) + "\" holds a coefficient that is not a number");
+    b[k] = list.items[k].number;
+  }
+  return b;
+}
+
+}  // namespace
+
+std::string model_json(const ChanceModel& model) {
+  std::string out = "{\n";
+  out += "  \"format\": " + quoted(kModelFormat) + ",\n";
+  out += "  \"version\": " + std::to_string(kModelVersion) + ",\n";
+  out += "  \"features\": [";
+  for (std::size_t k = 0; k < kFeatureCount; ++k) out += (k ? ", " : "") + quoted(feature_names()[k]);
+  out += "],\n";
+  out += "  \"fitted_until\": " + quoted(model.fitted_until) + ",\n";
+  out += "  \"days\": " + std::to_string(model.meeting_codes.size()) + ",\n";
+  out += "  \"meeting_codes\": [";
+  for (std::size_t d = 0; d < model.meeting_codes.size(); ++d) {
+    out += d ? (d % 10 ? ", " : ",\n    ") : "\n    ";
+    out += quoted(model.meeting_codes[d]);
+  }
+  out += model.meeting_codes.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"races\": " + std::to_string(model.races) + ",\n";
+  out += "  \"runners\": " + std::to_string(model.runners) + ",\n";
+  out += "  \"pooled\": {\"races\": " + std::to_string(model.pooled.races) + ", \"win\": " +
+         coefficient_list(model.pooled.win) + ", \"top_three\": " + coefficient_list(model.pooled.top_three) + "},\n";
+  out += "  \"groups\": [";
+  for (std::size_t g = 0; g < model.groups.size(); ++g) {
+    const GroupCoefficients& group = model.groups[g];
+    out += g ? ",\n    " : "\n    ";
+    out += "{\"course\": " + quoted(course_name_of(group.course_digit)) + ", \"course_digit\": " +
+           quoted(std::string(1, group.course_digit)) + ", \"surface\": " + quoted(surface_name(group.surface)) +
+           ", \"races\": " + std::to_string(group.races) + ",\n     \"win\": " + coefficient_list(group.win) +
+           ",\n     \"top_three\": " + coefficient_list(group.top_three) + "}";
+  }
+  out += model.groups.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"in_sample\": {\n    \"win\": " + score_json(model.in_sample_win) + ",\n    \"top_three\": " +
+         score_json(model.in_sample_top_three) + "\n  }\n}\n";
+  return out;
+}
+
+ChanceModel read_model_json(std::string_view text) {
+  const Value root = Reader(text).document();
+  if (root.kind != Value::Kind::object) throw ModelFileError("not a model file: it is no JSON object");
+  if (field(root, "format", Value::Kind::text).text != kModelFormat)
+    throw ModelFileError("not a model file: \"format\" is not \"" + std::string(kModelFormat) + "\"");
+  if (whole_number(root, "version") != kModelVersion)
+    throw ModelFileError("model file: version " + std::to_string(whole_number(root, "version")) +
+                         " is not the version this program reads (" + std::to_string(kModelVersion) + ")");
+  const Value& features = field(root, "features", Value::Kind::list);
+  bool same = features.items.size() == kFeatureCount;
+  for (std::size_t k = 0; same && k < kFeatureCount; ++k)
+    same = features.items[k].kind == Value::Kind::text && features.items[k].text == feature_names()[k];
+  if (!same) throw ModelFileError("model file: its features are not those this program computes");
+
+  ChanceModel model;
+  model.fitted_until = field(root, "fitted_until", Value::Kind::text).text;
+  for (const Value& code : field(root, "meeting_codes", Value::Kind::list).items) {
+    if (code.kind != Value::Kind::text) throw ModelFileError("model file: a meeting code is not a string");
+    model.meeting_codes.push_back(code.text);
+  }
+  model.races = whole_number(root, "races");
+  model.runners = whole_number(root, "runners");
+  const Value& pooled = field(root, "pooled", Value::Kind::object);
+  model.pooled.races = whole_number(pooled, "races");
+  model.pooled.win = coefficients(pooled, "win");
+  model.pooled.top_three = coefficients(pooled, "top_three");
+  for (const Value& item : field(root, "groups", Value::Kind::list).items) {
+    GroupCoefficients group;
+    const std::string& digit = field(item, "course_digit", Value::Kind::text).text;
+    if (digit.size() != 1 || !racecourse_by_digit(digit[0]))
+      throw ModelFileError("model file: a group's \"course_digit\" names no racecourse");
+    group.course_digit = digit[0];
+    const std::string& surface = field(item, "surface", Value::Kind::text).text;
+    if (surface != "turf" && surface != "dirt")
+      throw ModelFileError("model file: a group's \"surface\" is neither \"turf\" nor \"dirt\"");
+    group.surface = surface == "turf" ? Surface::turf : Surface::dirt;
+    group.races = whole_number(item, "races");
+    group.win = coefficients(item, "win");
+    group.top_three = coefficients(item, "top_three");
+    model.groups.push_back(group);
+  }
+  return model;
+}
+
+}  // namespace pavu::model

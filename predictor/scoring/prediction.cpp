@@ -1,7 +1,6 @@
 #include "predictor/scoring/prediction.h"
 
 #include "common/text_file.h"
-#include "predictor/scoring/betting.h"
 #include "predictor/scoring/report.h"
 #include "predictor/scoring/summary_fields.h"
 
@@ -39,6 +38,7 @@ std::string report_file_path(const RunContext& run) {
 }
 
 void ScoringPrediction::start_run(const RunContext& run) {
+  if (output_ == ScoringOutput::none) return;
   const std::string line = meeting_line(race_one_summary(run));
   write_text_file(betting_file_path(run), betting_file_header(line));
   run.env.set_betting_text(betting_text_header(line));
@@ -52,13 +52,26 @@ void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
   }
 
   const Combinations combinations = betting_combinations(summary::course_name(race.summary), outcome->ranking);
-  const std::string betting_line = combination_line(race.number, outcome->ranking, combinations);
+  if (output_ == ScoringOutput::files_and_texts) write_race(run, race, *outcome, combinations);
+  if (observer_) observer_->race_scored(race, *outcome, combinations);
+}
+
+void ScoringPrediction::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
+                                   const Combinations& combinations) {
+  const std::string betting_line = combination_line(race.number, outcome.ranking, combinations);
   append_text_file(betting_file_path(run), betting_line + "\r\n");
   run.env.append_betting_line(betting_line);
 
-  const ReportBlock block = report_block(race_one_summary(run), race, *outcome);
+  const ReportBlock block = report_block(race_one_summary(run), race, outcome);
   append_text_file(report_file_path(run), block.file_text);
   for (const std::string& line : block.window_lines) run.env.append_report_line(line);
+}
+
+void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,
+                    ScoredRaceObserver* observer) {
+  RandomSource random = seed ? RandomSource(*seed) : RandomSource::from_clock();
+  ScoringPrediction prediction(random, output, observer);
+  perform_prediction_run(env, prediction);
 }
 
 }  // namespace pavu

@@ -10,6 +10,7 @@
 #include "predictor/race/prediction_run.h"
 #include "predictor/race/race_data.h"
 #include "predictor/race/run_environment.h"
+#include "predictor/scoring/betting.h"
 #include "predictor/scoring/race_outcome.h"
 #include "predictor/scoring/random_source.h"
 
@@ -23,9 +24,23 @@ std::optional<RaceOutcome> score_race(const LoadedRace& race, RandomSource& rand
 std::string betting_file_path(const RunContext& run);
 std::string report_file_path(const RunContext& run);
 
+// Told of every race the scoring predicts, with what it worked out for it, once its betting line and
+// report block are written. The command-line tools keep the numbers of a run this way.
+class ScoredRaceObserver {
+ public:
+  virtual ~ScoredRaceObserver() = default;
+  virtual void race_scored(const LoadedRace& race, const RaceOutcome& outcome, const Combinations& combinations) = 0;
+};
+
+// Whether the scoring writes the betting file, the report file and the two texts, or only works the
+// races out for an observer.
+enum class ScoringOutput { files_and_texts, none };
+
 class ScoringPrediction : public RacePrediction {
  public:
-  explicit ScoringPrediction(RandomSource& random) : random_(random) {}
+  explicit ScoringPrediction(RandomSource& random, ScoringOutput output = ScoringOutput::files_and_texts,
+                             ScoredRaceObserver* observer = nullptr)
+      : random_(random), output_(output), observer_(observer) {}
 
   // Creates (or empties) the betting file with its header and sets the betting text.
   void start_run(const RunContext& run) override;
@@ -35,12 +50,18 @@ class ScoringPrediction : public RacePrediction {
   void predict_race(const RunContext& run, LoadedRace& race) override;
 
  private:
+  void write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
+                  const Combinations& combinations);
+
   RandomSource& random_;
+  ScoringOutput output_;
+  ScoredRaceObserver* observer_;
 };
 
 // Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are
 // seeded from the clock, or from seed when one is given so that the run repeats exactly. Throws FileError
 // when a data file is missing or short or an output file cannot be written.
-void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed);
+void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed,
+                    ScoringOutput output = ScoringOutput::files_and_texts, ScoredRaceObserver* observer = nullptr);
 
 }  // namespace pavu

@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "predictor/race/prediction_run.h"
 #include "predictor/race/race_data.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/betting.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/scoring/race_outcome.h"
-#include "predictor/scoring/random_source.h"
 
 namespace pavu::rows {
 
@@ -35,23 +33,14 @@ struct PredictedDay {
   std::vector<PredictedRace> races;
 };
 
-// The scoring step of a prediction run that keeps what it worked out for every predicted race. With
-// write_outputs it also does everything the predictor's scoring does (betting file, report file and
-// the two texts), by handing the race to ScoringPrediction with the very draws it scored the race with,
-// so that the files are those of a run without recording.
-class RecordingPrediction : public RacePrediction {
+// Keeps every race the scoring predicts, in run order, as the scoring tells of it.
+class PredictedRaceRecorder : public ScoredRaceObserver {
  public:
-  RecordingPrediction(RandomSource& random, bool write_outputs);
-
-  void start_run(const RunContext& run) override;
-  void predict_race(const RunContext& run, LoadedRace& race) override;
+  void race_scored(const LoadedRace& race, const RaceOutcome& outcome, const Combinations& combinations) override;
 
   std::vector<PredictedRace>& races() { return races_; }
 
  private:
-  RandomSource& random_;
-  RandomSource replay_;            // random_ as it stood before the race, for the writing scoring
-  std::optional<ScoringPrediction> writer_;
   std::vector<PredictedRace> races_;
 };
 

@@ -1,6 +1,8 @@
 #include "predictor/shell/form.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,55 @@ QString text_of(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// A command button pressed by Enter as well as by Space when it has the focus, as the old command
+// buttons were, in any window (Qt does this only for the default buttons of dialogs).
+class CommandButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      // A held key does not press the button again and again.
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+// A multi-line text box that takes no tab characters: Tab (with or without Ctrl) moves the focus to
+// the next control of the window, Shift+Tab to the one before.
+class MultiLineTextBox : public QPlainTextEdit {
+ public:
+  MultiLineTextBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) { setTabChangesFocus(true); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+      focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+// A list box that shows no current entry before the user picks one: Qt makes the first entry current
+// when the list gets the focus, which draws the focus frame on it as if it were chosen and makes the
+// first Down key go to the second entry. Without a current entry, Down picks the first.
+class ListBox : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool had_current = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!had_current && selectedItems().isEmpty()) selectionModel()->clearCurrentIndex();
+  }
+};
+
 QWidget* make_widget(const ControlLayout& layout, QWidget* parent) {
   const QString text = text_of(layout.text);
   switch (layout.kind) {
@@ -33,16 +84,16 @@ QWidget* make_widget(const ControlLayout& layout, QWidget* parent) {
       return label;
     }
     case ControlKind::command_button: {
-      auto* button = new QPushButton(text, parent);
+      auto* button = new CommandButton(text, parent);
       button->setAutoDefault(false);
       return button;
     }
     case ControlKind::list_box:
-      return new QListWidget(parent);
+      return new ListBox(parent);
     case ControlKind::text_box:
       return new QLineEdit(text, parent);
     case ControlKind::multi_line_text_box: {
-      auto* box = new QPlainTextEdit(text, parent);
+      auto* box = new MultiLineTextBox(text, parent);
       box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
       box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       box->setVerticalScrollBarPolicy(layout.scroll_bars == ScrollBars::vertical ? Qt::ScrollBarAlwaysOn

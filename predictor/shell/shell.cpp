@@ -49,13 +49,21 @@ void Shell::start() { show(Window::OP); }
 
 Form& Shell::load(Window window) {
   const WindowLayout& layout = window_layouts()[index_of(window)];
-  auto* form = new Form(layout, [this] { handle([this] { end_program(); }); });
+  auto* form = new Form(layout, [this, window] { handle([this, window] { frame_closed(window); }); });
   // The window counts as loaded from here on, so that its load handler can use it like any other.
   forms_[index_of(window)] = form;
   const WindowBehaviour& behaviour = kBehaviours[index_of(window)];
   if (behaviour.connect) behaviour.connect(*this, *form);
   if (behaviour.load) behaviour.load(*this, *form);
   return *form;
+}
+
+void Shell::frame_closed(Window window) {
+  // The window hides itself as it closes, keeping what it holds; the program ends only with the last
+  // window on the screen (the two result windows may both be there).
+  for (Window other : kAllWindows)
+    if (other != window && forms_[index_of(other)] && forms_[index_of(other)]->isVisible()) return;
+  end_program();
 }
 
 Form& Shell::use(Window window) {

@@ -83,6 +83,8 @@ class Shell {
 
  private:
   Form& load(Window window);
+  // The user closed the window through its frame or system menu.
+  void frame_closed(Window window);
 
   ShellServices services_;
   ProgramValues values_;

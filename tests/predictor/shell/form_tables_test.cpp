@@ -1,12 +1,15 @@
 // The six windows as data, and the widgets the Qt layer builds from them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <map>
 #include <set>
 #include <tuple>
@@ -233,6 +236,101 @@ TEST(FormWidgets, FocusFollowsTheTabOrderAndSkipsLabels) {
       while (next->focusPolicy() == Qt::NoFocus || !form.isAncestorOf(next)) next = next->nextInFocusChain();
       EXPECT_EQ(next->objectName().toStdString(), order[i % order.size()]) << window << " after " << order[i - 1];
       at = next;
+    }
+  }
+}
+
+// A window shown and active, so that it takes the keyboard.
+void show_active(Form& form) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << form.objectName().toStdString();
+}
+
+std::string focused() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName().toStdString() : "";
+}
+
+TEST(FormWidgets, EveryButtonPressesWithEnterOrSpaceWhenItHasTheFocus) {
+  for (const WindowLayout& w : window_layouts()) {
+    if (w.state != WindowState::normal) continue;
+    Form form(w, {});
+    show_active(form);
+    std::map<std::string, int> presses;  // by button; only the focused one may count
+    for (const ControlLayout& c : controls_of(w.name))
+      if (c.kind == ControlKind::command_button)
+        QObject::connect(form.control_as<QPushButton>(c.name), &QPushButton::clicked,
+                         [&presses, name = std::string(c.name)] { ++presses[name]; });
+    for (const ControlLayout& c : controls_of(w.name)) {
+      if (c.kind != ControlKind::command_button) continue;
+      const std::string name(c.name);
+      const std::string where = std::string(w.name) + "." + name;
+      auto* button = form.control_as<QPushButton>(c.name);
+      presses.clear();
+      button->setFocus();
+      ASSERT_EQ(focused(), name) << where;
+      QTest::keyClick(button, Qt::Key_Return);
+      EXPECT_EQ(presses[name], 1) << where;
+      QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+      EXPECT_EQ(presses[name], 2) << where;
+      QTest::keyClick(button, Qt::Key_Space);
+      EXPECT_EQ(presses[name], 3) << where;
+      // A held Enter presses once, not once for every repeat of the key.
+      QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+      QCoreApplication::sendEvent(button, &repeat);
+      EXPECT_EQ(presses[name], 3) << where;
+      EXPECT_EQ(presses, (std::map<std::string, int>{{name, 3}})) << where << ": no other button is pressed";
+    }
+  }
+}
+
+TEST(FormWidgets, TabWalksEveryWindowsTabOrderThroughTheTextBoxes) {
+  const std::map<std::string_view, std::vector<std::string>> expected = {
+      {"OP", {"C1", "C3"}},
+      {"YS", {"LIST1", "Text1", "Command2"}},
+      {"KAISAI", {"Command1", "Command2"}},
+      {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
+      {"KA", {"Text1", "Command1", "Command2", "Command3"}},
+  };
+  for (const auto& [window, order] : expected) {
+    Form form(*find_window_layout(window), {});
+    show_active(form);
+    // The window's first control holds the focus when it opens.
+    EXPECT_EQ(focused(), order.front()) << window;
+    form.control(order.front())->setFocus();
+    std::vector<std::string> walked{focused()};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked.push_back(focused());
+    }
+    std::vector<std::string> round = order;
+    round.push_back(order.front());
+    EXPECT_EQ(walked, round) << window;
+    for (std::size_t i = order.size(); i-- > 0;) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(focused(), order[i]) << window << " Shift+Tab";
+    }
+  }
+}
+
+TEST(FormWidgets, MultiLineTextBoxesTakeNoTabCharacters) {
+  for (std::string_view window : {"SHO", "KA"}) {
+    Form form(*find_window_layout(window), {});
+    show_active(form);
+    auto* box = form.control_as<QPlainTextEdit>("Text1");
+    box->setPlainText(QStringLiteral("01R  01 01-02\n02R"));
+    const std::vector<std::string> order = window == "SHO" ? std::vector<std::string>{"Command14", "Command13"}
+                                                            : std::vector<std::string>{"Command1", "Command3"};
+    struct Key { Qt::Key key; Qt::KeyboardModifiers modifiers; const std::string& lands_on; };
+    for (const Key& k : {Key{Qt::Key_Tab, Qt::NoModifier, order[0]}, Key{Qt::Key_Tab, Qt::ControlModifier, order[0]},
+                         Key{Qt::Key_Backtab, Qt::ShiftModifier, order[1]},
+                         Key{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, order[1]}}) {
+      box->setFocus();
+      box->moveCursor(QTextCursor::Start);
+      QTest::keyClick(box, k.key, k.modifiers);
+      EXPECT_EQ(focused(), k.lands_on) << window << " key " << k.key << " modifiers " << k.modifiers.toInt();
+      EXPECT_EQ(box->toPlainText().toStdString(), "01R  01 01-02\n02R") << window;
     }
   }
 }

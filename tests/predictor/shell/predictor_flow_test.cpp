@@ -88,6 +88,11 @@ class PredictorFlow : public ::testing::Test {
     return {};
   }
 
+  static std::string focused_control() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "";
+  }
+
   std::string active_window() const {
     QWidget* active = QApplication::activeWindow();
     return active ? active->objectName().toStdString() : "";
@@ -340,8 +345,8 @@ TEST_F(PredictorFlow, EveryEndButtonEndsTheProgram) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(PredictorFlow, ClosingAnyShownWindowByItsFrameEndsTheProgram) {
-  for (std::string_view window : {"OP", "YS", "KAISAI", "SHO", "KA"}) {
+TEST_F(PredictorFlow, ClosingTheOnlyShownWindowByItsFrameEndsTheProgram) {
+  for (std::string_view window : {"OP", "YS", "KAISAI"}) {
     SCOPED_TRACE(window);
     program_ends_ = 0;
     shell_ = std::make_unique<Shell>(ShellServices{
@@ -351,12 +356,94 @@ TEST_F(PredictorFlow, ClosingAnyShownWindowByItsFrameEndsTheProgram) {
     });
     shell().start();
     if (window != "OP") click(shell(), "OP", "C1");
-    if (window == "KAISAI" || window == "SHO" || window == "KA") double_click_entry(shell(), 0);
-    if (window == "SHO" || window == "KA") click(shell(), "KAISAI", "Command1");
-    ASSERT_TRUE(shell().loaded(window)->isVisible());
+    if (window == "KAISAI") double_click_entry(shell(), 0);
+    ASSERT_EQ(visible_windows(), std::vector<std::string>{std::string(window)});
     shell().loaded(window)->close();
     expect_program_ended();
   }
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PredictorFlow, ClosingOneResultWindowHidesItUntilItIsShownAgain) {
+  struct Case { std::string_view closed, kept, show_button; };
+  for (const Case c : {Case{"KA", "SHO", "Command15"}, Case{"SHO", "KA", "Command2"}}) {
+    SCOPED_TRACE(c.closed);
+    program_ends_ = 0;
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+    });
+    walk_to_results(0);
+    const std::string closed_text = text_of(c.closed, "Text1");
+    ASSERT_FALSE(closed_text.empty());
+
+    // Closed by its frame, the window goes from the screen with its text; the other stays.
+    shell().loaded(c.closed)->close();
+    EXPECT_FALSE(shell().ended());
+    EXPECT_EQ(visible_windows(), std::vector<std::string>{std::string(c.kept)});
+    ASSERT_NE(shell().loaded(c.closed), nullptr);
+    // 買い目 or 詳細 shows it again as it was.
+    click(shell(), c.kept, c.show_button);
+    EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+    EXPECT_EQ(text_of(c.closed, "Text1"), closed_text);
+    EXPECT_TRUE(testing::wait_until([&] { return active_window() == c.closed; })) << active_window();
+
+    // Closing both, one after the other: the last one ends the program.
+    shell().loaded(c.closed)->close();
+    EXPECT_FALSE(shell().ended());
+    shell().loaded(c.kept)->close();
+    expect_program_ended();
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PredictorFlow, TheListShowsNoChoiceUntilTheUserMakesOne) {
+  shell().start();
+  click(shell(), "OP", "C1");
+  auto* list = control<QListWidget>("YS", "LIST1");
+  // The list is first in YS's tab order and takes the focus, but no entry is current or selected.
+  ASSERT_TRUE(testing::wait_until([&] { return QApplication::focusWidget() == list; }));
+  EXPECT_EQ(list->currentItem(), nullptr);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  EXPECT_EQ(text_of("YS", "Text1"), "＊．＊");
+
+  // The first Down picks the first entry, the next one the second.
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(text_of("YS", "Text1"), kTokyo);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+
+  // Leaving the list and coming back keeps the choice the user made.
+  QTest::keyClick(list, Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+}
+
+TEST_F(PredictorFlow, EnterPressesTheFocusedButtonAlongTheWay) {
+  shell().start();
+  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "C1"; })) << focused_control();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 予想
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  double_click_entry(shell(), 0);
+  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 戻 る
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  EXPECT_EQ(text_of("YS", "Text1"), "*.*");
+  double_click_entry(shell(), 1);
+  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);  // 実 行
+  EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Text1" && active_window() == "KA"; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 詳細
+  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "SHO"; })) << active_window();
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {

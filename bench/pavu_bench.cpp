@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
 #include "predictor/race/prediction_run.h"
@@ -151,15 +153,33 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> best_;
 };
 
+const pavu::cli::Program kBenchProgram = {
+    .name = "pavu-bench",
+    .synopsis = "pavu-bench [--days N] [--benchmark_OPTION]...",
+    .description = "How fast the predictor gets through typical meeting days (12 races of 16 runners), against\n"
+                   "merely reading their files, and the peak memory of the process.\n",
+    .operands = {},
+    .epilogue = "Options starting with --benchmark_ go to Google Benchmark (--benchmark_filter=REGEX, ...).\n",
+    .passed_on_prefix = "--benchmark_",
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.starts_with("--days=")) g_days = std::max(1, std::atoi(argv[i] + 7));
-    else args.push_back(argv[i]);
+  const pavu::cli::Option options[] = {
+      {"days", "N", "meeting days generated and predicted per repetition (default 1000)",
+       pavu::cli::whole_number(g_days, 1, 1000000)},
+  };
+  pavu::cli::CommandLine line =
+      pavu::cli::read_command_line(kBenchProgram, options, std::vector<std::string_view>(argv + 1, argv + argc));
+  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
+    line.reading = pavu::cli::Reading::error;
+    line.message = "unexpected argument: " + line.operands[0];
   }
+  if (line.reading != pavu::cli::Reading::run)
+    return pavu::cli::answer(kBenchProgram, line.reading, line.message, std::cout, std::cerr);
+  std::vector<char*> args = {argv[0]};
+  for (std::string& word : line.passed_on) args.push_back(word.data());
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);

@@ -2,11 +2,44 @@
 // their race cards and horse records for the predictor.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "common/command_line.h"
 #include "converter/console_ncurses.h"
 #include "converter/converter_flow.h"
 
-int main() {
+namespace {
+
+const pavu::cli::Program kConverterProgram = {
+    .name = "kalvo14",
+    .synopsis = "kalvo14",
+    .description =
+        "The converter: lists the race-data archives (named like 9612155.lzh: year, month, day and\n"
+        "racecourse) of the current directory in a terminal of at least 80 × 25, unpacks the ones chosen\n"
+        "by list number (* for all of them) and files their race cards and horse records as R<code>.JRA\n"
+        "and H<code>.JRA in the same directory, for the predictor. An empty answer ends it.\n",
+    .operands = {},
+    .epilogue = "While it works it keeps the files tmp (the choices made) and ooo.tmp (the position of a\n"
+                "batch) in the directory; a normal end removes both, and an interrupted run continues from\n"
+                "them at the next start.\n"
+                "Exit status: 0 when the converter ended normally, 1 when an archive could not be filed or\n"
+                "there is no terminal, 2 when the command line is wrong.\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> words(argv + 1, argv + argc);
+  pavu::cli::CommandLine line = pavu::cli::read_command_line(kConverterProgram, {}, words);
+  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
+    line.reading = pavu::cli::Reading::error;
+    line.message = "kalvo14 takes no arguments: " + line.operands[0];
+  }
+  if (line.reading != pavu::cli::Reading::run)
+    return pavu::cli::answer(kConverterProgram, line.reading, line.message, std::cout, std::cerr);
+
   kalvo::TerminalConsole terminal = kalvo::open_terminal_console();
   if (!terminal.console) {
     std::fprintf(stderr, "%s\n", terminal.failure.c_str());

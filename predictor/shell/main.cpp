@@ -1,13 +1,44 @@
 // PAVU102, the predictor: the opening window, the meeting-day list, the confirmation, the prediction
 // run and the two result windows.
 #include <QApplication>
+#include <iostream>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "common/command_line.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/application.h"
 #include "predictor/shell/shell.h"
 
+namespace {
+
+const pavu::cli::Program kPredictorProgram = {
+    .name = "pavu102",
+    .synopsis = "pavu102 [QT-OPTION]...",
+    .description =
+        "The predictor: six small windows. It reads PAVU.CFG in the current directory, lists the meeting\n"
+        "days filed in its data folder (R<code>.JRA race cards and H<code>.JRA horse records), predicts\n"
+        "the chosen day and shows the report and the betting combinations, which it also writes to its\n"
+        "output folder as S<code>.SHO (appended to) and K<code>.003.\n",
+    .operands = "  QT-OPTION  Qt's own options, such as -platform offscreen, are passed to Qt\n",
+    .epilogue = "PAVU.CFG holds two fields on one line, separated by a comma: the data folder and the output\n"
+                "folder, each a path ending in \"/\", such as ./,output/ (\"./\" is the current directory; a\n"
+                "field in double quotes may hold a comma).\n"
+                "Exit status: 0 when the program was ended from its windows.\n",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help and --version are answered before Qt looks for a display.
+  std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (pavu::cli::Reading asked = pavu::cli::help_or_version_asked(words); asked != pavu::cli::Reading::run)
+    return pavu::cli::answer(kPredictorProgram, asked,
+                             asked == pavu::cli::Reading::help ? pavu::cli::help_text(kPredictorProgram, {})
+                                                               : pavu::cli::version_text(kPredictorProgram),
+                             std::cout, std::cerr);
+
   QApplication app(argc, argv);
   pavu::prepare_application(app);
   int exit_code = 0;

@@ -123,7 +123,8 @@ TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
 
   Outcome usage = run_tool(folder_.path(), "pavu-backtest", "--data data --frobnicate");
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err.rfind("pavu-backtest: unknown option: --frobnicate\nusage: pavu-backtest", 0), 0u) << usage.err;
+  EXPECT_EQ(usage.err,
+            "pavu-backtest: unknown option: --frobnicate\nTry 'pavu-backtest --help' for more information.\n");
   Outcome bad_seed = run_tool(folder_.path(), "pavu-backtest", "--seed=-3");
   EXPECT_EQ(bad_seed.status, 2);
 

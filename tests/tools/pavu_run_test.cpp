@@ -249,7 +249,7 @@ TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {
   Outcome usage = pavu_run(folder_.path(), "--data data --frobnicate 9612156");
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");
-  EXPECT_EQ(usage.err.rfind("pavu-run: unknown option: --frobnicate\nusage: pavu-run", 0), 0u) << usage.err;
+  EXPECT_EQ(usage.err, "pavu-run: unknown option: --frobnicate\nTry 'pavu-run --help' for more information.\n");
 
   Outcome help = pavu_run(folder_.path(), "--help");
   EXPECT_EQ(help.status, 0);

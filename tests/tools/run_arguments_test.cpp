@@ -30,7 +30,8 @@ TEST(RunArguments, AcceptedCommandLines) {
       {{"--data", "", "--all"}, RunMode::all_days, "", {}, {}, false, ""},  // empty: the working directory
       {{"--list"}, RunMode::list, {}, {}, {}, false, ""},
       {{"--sjis", "--list", "--data", "d"}, RunMode::list, "d/", {}, {}, true, ""},
-      {{"--all", "--help"}, RunMode::help, {}, {}, {}, false, ""},
+      {{"--", "9612155"}, RunMode::one_day, {}, {}, {}, false, "東京96年12月15日"},
+      {{"--da", "d", "--li"}, RunMode::list, "d/", {}, {}, false, ""},  // abbreviations of long names
       {{"--csv", "rows.csv", "--json=予想.json", "--all"}, RunMode::all_days, {}, {}, {}, false, "", "rows.csv", "予想.json"},
       {{"9612155", "--json", "r.json"}, RunMode::one_day, {}, {}, {}, false, "東京96年12月15日", {}, "r.json"},
   };
@@ -39,7 +40,7 @@ TEST(RunArguments, AcceptedCommandLines) {
     for (auto w : c.words) joined += std::string(w) + " ";
     SCOPED_TRACE(joined);
     ParsedRunArguments parsed = parse_run_arguments(c.words);
-    ASSERT_TRUE(parsed.arguments) << parsed.error;
+    ASSERT_TRUE(parsed.arguments) << parsed.message;
     const RunArguments& a = *parsed.arguments;
     EXPECT_EQ(a.mode, c.mode);
     EXPECT_EQ(a.data_folder, c.data ? std::optional(utf8_to_sjis(*c.data)) : std::nullopt);
@@ -72,6 +73,8 @@ TEST(RunArguments, UsageErrors) {
       {"--bogus", "--all"},
       {"--database=x", "--all"},
       {"-x", "9612155"},
+      {"--sjis=yes", "--list"},
+      {"--", "--all"},        // after "--" a word is a meeting day, and this one is none
       {"9613155"},            // month 13
       {"961215"},             // six digits
       {"96121555"},           // eight digits
@@ -84,8 +87,26 @@ TEST(RunArguments, UsageErrors) {
     for (auto w : words) joined.append("[").append(w).append("]");
     ParsedRunArguments parsed = parse_run_arguments(words);
     EXPECT_FALSE(parsed.arguments) << joined;
-    EXPECT_FALSE(parsed.error.empty()) << joined;
+    EXPECT_EQ(parsed.reading, cli::Reading::error) << joined;
+    EXPECT_FALSE(parsed.message.empty()) << joined;
   }
+}
+
+}  // namespace
+}  // namespace pavu::run
+
+namespace pavu::run {
+namespace {
+
+TEST(RunArguments, HelpAndVersionAreAnsweredWhateverElseIsGiven) {
+  ParsedRunArguments help = parse_run_arguments({"--all", "--help"});
+  EXPECT_FALSE(help.arguments);
+  EXPECT_EQ(help.reading, cli::Reading::help);
+  EXPECT_EQ(help.message.rfind("usage: pavu-run [OPTION]... MEETING-DAY\n", 0), 0u) << help.message;
+  EXPECT_NE(help.message.find("  --json FILE"), std::string::npos) << help.message;
+  ParsedRunArguments version = parse_run_arguments({"--version"});
+  EXPECT_EQ(version.reading, cli::Reading::version);
+  EXPECT_EQ(version.message.rfind("pavu-run (", 0), 0u) << version.message;
 }
 
 }  // namespace

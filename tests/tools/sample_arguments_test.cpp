@@ -10,7 +10,7 @@ TEST(SampleArguments, OptionsSetWhatTheDaysAreMadeOf) {
   ParsedSampleArguments parsed = parse_sample_arguments({"--out", "days", "--days", "20", "--seed=9", "--course",
                                                          "東京,6,小倉", "--date", "050102", "--reject-share", "0.25",
                                                          "--runners", "16"});
-  ASSERT_TRUE(parsed.command) << parsed.error;
+  ASSERT_TRUE(parsed.command) << parsed.message;
   const SampleCommand& c = *parsed.command;
   EXPECT_EQ(c.folder, "days");
   EXPECT_EQ(c.options.days, 20);
@@ -31,7 +31,7 @@ TEST(SampleArguments, OptionsSetWhatTheDaysAreMadeOf) {
   EXPECT_TRUE(defaults.command->options.form);
 
   ParsedSampleArguments season = parse_sample_arguments({"--season", "--no-form", "--days", "400"});
-  ASSERT_TRUE(season.command) << season.error;
+  ASSERT_TRUE(season.command) << season.message;
   EXPECT_TRUE(season.command->options.season);
   EXPECT_FALSE(season.command->options.form);
 }
@@ -41,14 +41,16 @@ TEST(SampleArguments, BadValuesAreUsageErrors) {
       {"--days", "0"},       {"--days", "x"},         {"--seed", "-1"},        {"--course", "大井"},
       {"--course", "5,,6"},  {"--date", "961315"},    {"--date", "960230"},    {"--date", "96121"},     {"--reject-share", "1.5"},
       {"--reject-share", "-0.1"}, {"--runners", "3"}, {"--runners", "19"},     {"--out"},
-      {"--colour", "red"},   {"extra"},               {"--no-form"},
+      {"--colour", "red"},   {"extra"},               {"--no-form"},      {"--reject-share", "0,5"},
+      {"--days=", "3"},      {"--seed", "1e3"},
   };
   for (const auto& words : cases) {
     std::string joined;
     for (auto w : words) joined.append("[").append(w).append("]");
     ParsedSampleArguments parsed = parse_sample_arguments(words);
     EXPECT_FALSE(parsed.command) << joined;
-    EXPECT_FALSE(parsed.error.empty()) << joined;
+    EXPECT_EQ(parsed.reading, cli::Reading::error) << joined;
+    EXPECT_FALSE(parsed.message.empty()) << joined;
   }
 }
 

@@ -1,6 +1,5 @@
 #include "tools/backtest/backtest_command.h"
 
-#include <charconv>
 #include <exception>
 
 #include "common/sjis.h"
@@ -13,66 +12,50 @@
 
 namespace pavu::backtest {
 
-const std::string_view kBacktestUsage =
-    "usage: pavu-backtest [--data DIR] [--seed N] [--csv FILE] [--chart FILE] [--out DIR]\n"
-    "Predicts every meeting day filed in the data folder exactly as the predictor does and checks the\n"
-    "predictions against the finishing positions that later days' horse records hold: how often ◎ won\n"
-    "and finished in the first three, which marks won, how often a betting combination was the first and\n"
-    "second, and how well the first-place rates are calibrated (Brier score, rate bands).\n"
-    "  --data DIR    folder of the race-card and horse-record files (default: from PAVU.CFG)\n"
-    "  --seed N      seed of every day's place-rate simulation, so that a backtest repeats exactly\n"
-    "                (default: the clock)\n"
-    "  --csv FILE    write one row per runner per predicted race, with its result, to FILE (UTF-8 CSV)\n"
-    "  --chart FILE  write the calibration chart to FILE (SVG)\n"
-    "  --out DIR     also write the report and betting files of every day into DIR, as the predictor does\n"
-    "Days whose files are missing or short are skipped and listed with the reason.\n";
+const cli::Program kBacktestProgram = {
+    .name = "pavu-backtest",
+    .synopsis = "pavu-backtest [OPTION]...",
+    .description =
+        "Predicts every meeting day filed in the data folder exactly as the predictor does and checks the\n"
+        "predictions against the finishing positions that later days' horse records hold: how often ◎ won\n"
+        "and finished in the first three, which marks won, how often a betting combination was the first and\n"
+        "second, and how well the first-place rates are calibrated (Brier score, rate bands).\n",
+    .operands = {},
+    .epilogue = "Days whose files are missing or short are skipped and listed with the reason.\n"
+                "Exit status: 0 when the table was printed, 1 when no day could be predicted or an output file\n"
+                "could not be written, 2 when the command line is wrong.\n",
+};
 
 ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_view>& arguments) {
   BacktestArguments parsed;
-  auto fail = [](std::string message) { return ParsedBacktestArguments{std::nullopt, std::move(message)}; };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view name = arguments[i], value;
-    if (name == "-h" || name == "--help") {
-      parsed.help = true;
-      continue;
-    }
-    if (!name.starts_with("--")) return fail("unexpected argument: " + std::string(name));
-    if (std::size_t equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    } else {
-      if (name != "--data" && name != "--seed" && name != "--csv" && name != "--chart" && name != "--out")
-        return fail("unknown option: " + std::string(name));
-      if (i + 1 >= arguments.size()) return fail(std::string(name) + " needs a value");
-      value = arguments[++i];
-    }
-    if (value.empty()) return fail(std::string(name) + " needs a value");
-    if (name == "--data") {
-      parsed.data_folder = run::folder_prefix(value);
-    } else if (name == "--out") {
-      parsed.output_folder = run::folder_prefix(value);
-    } else if (name == "--csv") {
-      parsed.csv_file = std::string(value);
-    } else if (name == "--chart") {
-      parsed.chart_file = std::string(value);
-    } else if (name == "--seed") {
-      std::uint32_t seed = 0;
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
-      if (error != std::errc() || end != value.data() + value.size())
-        return fail("--seed needs a whole number from 0 to 4294967295: " + std::string(value));
-      parsed.seed = seed;
-    } else {
-      return fail("unknown option: " + std::string(name));
-    }
-  }
-  return {parsed, {}};
+  auto folder = [](std::optional<std::string>& into) {
+    return [&into](std::string_view value) {
+      if (value.empty()) return std::string("needs a value");
+      into = run::folder_prefix(value);
+      return std::string();
+    };
+  };
+  const cli::Option options[] = {
+      {"data", "DIR", "folder of the race-card and horse-record files (default: from PAVU.CFG)",
+       folder(parsed.data_folder)},
+      {"seed", "N",
+       "seed of every day's place-rate simulation, so that a backtest repeats exactly\n"
+       "(default: the clock)",
+       cli::whole_number<std::uint32_t>(parsed.seed)},
+      {"csv", "FILE", "write one row per runner per predicted race, with its result, to FILE (UTF-8 CSV)",
+       cli::text(parsed.csv_file)},
+      {"chart", "FILE", "write the calibration chart to FILE (SVG)", cli::text(parsed.chart_file)},
+      {"out", "DIR", "also write the report and betting files of every day into DIR, as the predictor does",
+       folder(parsed.output_folder)},
+  };
+  cli::CommandLine line = cli::read_command_line(kBacktestProgram, options, arguments);
+  if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
+  if (!line.operands.empty())
+    return {std::nullopt, cli::Reading::error, "unexpected argument: " + line.operands[0]};
+  return {parsed, cli::Reading::run, {}};
 }
 
 int backtest_command(const BacktestArguments& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.help) {
-    out << kBacktestUsage;
-    return kExitSuccess;
-  }
   try {
     BacktestOptions options;
     options.data_folder = arguments.data_folder ? *arguments.data_folder : read_config().data_folder;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace pavu::backtest {
 
 struct BacktestArguments {
@@ -16,22 +18,22 @@ struct BacktestArguments {
   std::optional<std::string> output_folder;  // where to write the report and betting files, when asked
   std::optional<std::uint32_t> seed;
   std::optional<std::string> csv_file, chart_file;  // UTF-8, as given
-  bool help = false;
 };
 
 struct ParsedBacktestArguments {
-  std::optional<BacktestArguments> arguments;
-  std::string error;  // what is wrong with the command line, when arguments is empty
+  std::optional<BacktestArguments> arguments;  // empty for --help, --version and errors
+  cli::Reading reading = cli::Reading::run;
+  std::string message;                         // the help or version text, or what is wrong
 };
 
 // arguments are the words after the program name, UTF-8.
 ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_view>& arguments);
 
-extern const std::string_view kBacktestUsage;
+extern const cli::Program kBacktestProgram;
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // nothing to backtest, or an output file not writable
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = cli::kExitUsage;
 
 // Runs the backtest, prints its table to out and a line per failure to err. Returns the exit status:
 // skipped days are part of the table and leave it 0.

@@ -9,10 +9,8 @@ int main(int argc, char** argv) {
   using namespace pavu::backtest;
   std::vector<std::string_view> words(argv + 1, argv + argc);
   ParsedBacktestArguments parsed = parse_backtest_arguments(words);
-  if (!parsed.arguments) {
-    std::cerr << "pavu-backtest: " << parsed.error << "\n" << kBacktestUsage;
-    return kExitUsage;
-  }
+  if (!parsed.arguments)
+    return pavu::cli::answer(kBacktestProgram, parsed.reading, parsed.message, std::cout, std::cerr);
   int status = backtest_command(*parsed.arguments, std::cout, std::cerr);
   std::cout.flush();
   return std::cout ? status : kExitFailure;

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace pavu::run {
 
-enum class RunMode { one_day, all_days, list, help };
+enum class RunMode { one_day, all_days, list };
 
 struct RunArguments {
   RunMode mode = RunMode::one_day;
@@ -27,8 +29,9 @@ struct RunArguments {
 };
 
 struct ParsedRunArguments {
-  std::optional<RunArguments> arguments;
-  std::string error;  // what is wrong with the command line, when arguments is empty
+  std::optional<RunArguments> arguments;    // the run to perform; empty for --help, --version and errors
+  cli::Reading reading = cli::Reading::run;
+  std::string message;                      // the help or version text, or what is wrong
 };
 
 // arguments are the words after the program name, UTF-8.
@@ -41,6 +44,6 @@ std::optional<std::string> meeting_day_of_argument(std::string_view word);
 // A folder given on the command line as a path prefix: Shift-JIS, with a final "/" added when missing.
 std::string folder_prefix(std::string_view utf8_folder);
 
-extern const std::string_view kRunUsage;
+extern const cli::Program kRunProgram;
 
 }  // namespace pavu::run

@@ -63,10 +63,6 @@ void write_rows(const RunArguments& arguments, const std::vector<rows::Predicted
 namespace {
 
 int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.mode == RunMode::help) {
-    out << kRunUsage;
-    return kExitSuccess;
-  }
   Printer printer(out, arguments.sjis_output);
   try {
     std::string data, output;
@@ -110,7 +106,6 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
         if (recorded) write_rows(arguments, predicted);
         return status;
       }
-      case RunMode::help: break;
     }
   } catch (const std::exception& error) {
     report_failure(err, error);

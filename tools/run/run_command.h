@@ -11,7 +11,7 @@ namespace pavu::run {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // a file missing, short or not writable
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = cli::kExitUsage;
 
 // Prints the report text and then the betting text of every run (or the list) to out, and one line per
 // failure, naming the file and what went wrong, to err. Returns the exit status.

@@ -13,14 +13,7 @@ int main(int argc, char** argv) {
   using namespace pavu::sample;
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   ParsedSampleArguments parsed = parse_sample_arguments(arguments);
-  if (!parsed.command) {
-    std::cerr << "pavu-sample: " << parsed.error << "\n" << kSampleUsage;
-    return 2;
-  }
-  if (parsed.command->help) {
-    std::cout << kSampleUsage;
-    return 0;
-  }
+  if (!parsed.command) return cli::answer(kSampleProgram, parsed.reading, parsed.message, std::cout, std::cerr);
   try {
     std::string folder = utf8_to_sjis(parsed.command->folder);
     for (const std::string& code : write_meeting_days(parsed.command->options, folder))

@@ -1,6 +1,7 @@
 #include "tools/sample/sample_arguments.h"
 
 #include <charconv>
+#include <cstdint>
 #include <chrono>
 
 #include "common/racecourse.h"
@@ -8,23 +9,16 @@
 
 namespace pavu::sample {
 
-const std::string_view kSampleUsage =
-    "usage: pavu-sample [--out DIR] [--days N] [--seed N] [--course LIST] [--date YYMMDD]\n"
-    "                   [--reject-share X] [--runners N] [--season [--no-form]]\n"
-    "Writes realistic meeting days (R<code>.JRA and H<code>.JRA, 12 races each) into DIR (default: the\n"
-    "current directory).\n"
-    "  --days N          number of meeting days (default 3)\n"
-    "  --seed N          the same seed always writes the same files (default 1)\n"
-    "  --course LIST     racecourses the days go through in turn, names or digits separated by commas,\n"
-    "                    e.g. 東京,中山,京都 or 5,6,8 (default: all ten)\n"
-    "  --date YYMMDD     the first meeting day; later days are the following Saturdays and Sundays\n"
-    "                    (default 961214)\n"
-    "  --reject-share X  chance, 0 to 1, of each race to be one the predictor passes over (default 0.15)\n"
-    "  --runners N       every ordinary race has N runners, 4 to 18 (default: 8 to 16)\n"
-    "  --season          one population of horses over all days: each date holds a meeting at every\n"
-    "                    course of the list, and later days' horse records carry the finishing\n"
-    "                    positions of earlier days\n"
-    "  --no-form         with --season: every horse as good as any other, finishing orders pure chance\n";
+const cli::Program kSampleProgram = {
+    .name = "pavu-sample",
+    .synopsis = "pavu-sample [OPTION]...",
+    .description =
+        "Writes realistic meeting days (R<code>.JRA and H<code>.JRA, 12 races each) into a folder, for\n"
+        "trying the predictor and for its tests, and prints a line per day written.\n",
+    .operands = {},
+    .epilogue = "Exit status: 0 when every day was written, 1 when a file could not be written, 2 when the\n"
+                "command line is wrong.\n",
+};
 
 namespace {
 
@@ -32,17 +26,6 @@ template <class T>
 bool parse_whole(std::string_view text, T& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
-}
-
-bool parse_share(std::string_view text, double& value) {
-  try {
-    std::size_t used = 0;
-    std::string s(text);
-    value = std::stod(s, &used);
-    return used == s.size() && value >= 0.0 && value <= 1.0;
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 std::optional<std::string> parse_courses(std::string_view list) {
@@ -75,54 +58,48 @@ std::optional<CalendarDate> parse_date(std::string_view text) {
 
 ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>& arguments) {
   SampleCommand command;
-  auto fail = [](std::string message) { return ParsedSampleArguments{std::nullopt, std::move(message)}; };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view name = arguments[i];
-    if (name == "-h" || name == "--help") {
-      command.help = true;
-      continue;
-    }
-    if (name == "--season" || name == "--no-form") {
-      (name == "--season" ? command.options.season : command.options.form) = name == "--season";
-      continue;
-    }
-    if (!name.starts_with("--")) return fail("unexpected argument: " + std::string(name));
-    std::string_view value;
-    if (std::size_t equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    } else {
-      if (i + 1 >= arguments.size()) return fail(std::string(name) + " needs a value");
-      value = arguments[++i];
-    }
-    SampleOptions& o = command.options;
-    bool good = true;
-    if (name == "--out") {
-      command.folder = value;
-      good = !value.empty();
-    } else if (name == "--days") {
-      good = parse_whole(value, o.days) && o.days >= 1;
-    } else if (name == "--seed") {
-      good = parse_whole(value, o.seed);
-    } else if (name == "--course") {
-      auto digits = parse_courses(value);
-      good = digits.has_value();
-      if (good) o.course_digits = *digits;
-    } else if (name == "--date") {
-      auto date = parse_date(value);
-      good = date.has_value();
-      if (good) o.first_date = *date;
-    } else if (name == "--reject-share") {
-      good = parse_share(value, o.reject_share);
-    } else if (name == "--runners") {
-      good = parse_whole(value, o.runners) && o.runners >= 4 && o.runners <= 18;
-    } else {
-      return fail("unknown option: " + std::string(name));
-    }
-    if (!good) return fail("bad value for " + std::string(name) + ": " + std::string(value));
-  }
-  if (!command.options.form && !command.options.season) return fail("--no-form needs --season");
-  return {command, {}};
+  SampleOptions& o = command.options;
+  bool no_form = false;
+  const cli::Option options[] = {
+      {"out", "DIR", "folder to write the days into (default: the current directory)", cli::text(command.folder)},
+      {"days", "N", "number of meeting days (default 3)", cli::whole_number(o.days, 1)},
+      {"seed", "N", "the same seed always writes the same files (default 1)", cli::whole_number<std::uint32_t>(o.seed)},
+      {"course", "LIST",
+       "racecourses the days go through in turn, names or digits separated by commas,\n"
+       "e.g. 東京,中山,京都 or 5,6,8 (default: all ten)",
+       [&o](std::string_view value) {
+         std::optional<std::string> digits = parse_courses(value);
+         if (!digits) return std::string("needs racecourse names or digits separated by commas");
+         o.course_digits = *digits;
+         return std::string();
+       }},
+      {"date", "YYMMDD",
+       "the first meeting day; later days are the following Saturdays and Sundays\n"
+       "(default 961214; years below 50 are 20xx)",
+       [&o](std::string_view value) {
+         std::optional<CalendarDate> date = parse_date(value);
+         if (!date) return std::string("needs a date as YYMMDD, such as 961214");
+         o.first_date = *date;
+         return std::string();
+       }},
+      {"reject-share", "X", "chance, 0 to 1, of each race to be one the predictor passes over (default 0.15)",
+       cli::decimal_number(o.reject_share, 0.0, 1.0)},
+      {"runners", "N", "every ordinary race has N runners, 4 to 18 (default: 8 to 16)", cli::whole_number(o.runners, 4, 18)},
+      {"season", {},
+       "one population of horses over all days: each date holds a meeting at every\n"
+       "course of the list, and later days' horse records carry the finishing\n"
+       "positions of earlier days",
+       cli::flag(o.season)},
+      {"no-form", {}, "with --season: every horse as good as any other, finishing orders pure chance",
+       cli::flag(no_form)},
+  };
+  cli::CommandLine line = cli::read_command_line(kSampleProgram, options, arguments);
+  auto fail = [](std::string message) { return ParsedSampleArguments{std::nullopt, cli::Reading::error, std::move(message)}; };
+  if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
+  if (!line.operands.empty()) return fail("unexpected argument: " + line.operands[0]);
+  if (no_form && !o.season) return fail("--no-form needs --season");
+  o.form = !no_form;
+  return {command, cli::Reading::run, {}};
 }
 
 }  // namespace pavu::sample

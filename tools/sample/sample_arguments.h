@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "tools/sample/sample_generator.h"
 
 namespace pavu::sample {
@@ -15,16 +16,16 @@ namespace pavu::sample {
 struct SampleCommand {
   SampleOptions options;
   std::string folder = ".";  // UTF-8, as given
-  bool help = false;
 };
 
 struct ParsedSampleArguments {
-  std::optional<SampleCommand> command;
-  std::string error;  // what is wrong with the command line, when command is empty
+  std::optional<SampleCommand> command;  // empty for --help, --version and errors
+  cli::Reading reading = cli::Reading::run;
+  std::string message;                   // the help or version text, or what is wrong
 };
 
 ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>& arguments);
 
-extern const std::string_view kSampleUsage;
+extern const cli::Program kSampleProgram;
 
 }  // namespace pavu::sample

@@ -1,8 +1,13 @@
 #include "common/sjis.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 
 namespace pavu {
 
@@ -65,9 +70,120 @@ class Converter {
     return out;
   }
 
+  // What iconv makes of exactly the bytes given, taken as one character.
+  enum class Unit { whole, incomplete, invalid };
+  Unit convert_unit(std::string_view input, std::string& output) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    std::size_t in_left = input.size();
+    char buffer[64];
+    char* dst = buffer;
+    std::size_t dst_left = sizeof buffer;
+    const std::size_t rc = iconv(cd_, &in, &in_left, &dst, &dst_left);
+    const int failure = errno;
+    output.assign(buffer, static_cast<std::size_t>(dst - buffer));
+    if (rc != static_cast<std::size_t>(-1) && in_left == 0) return Unit::whole;
+    return rc == static_cast<std::size_t>(-1) && failure == EINVAL && output.empty() ? Unit::incomplete : Unit::invalid;
+  }
+
  private:
   iconv_t cd_;
 };
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The UTF-8 bytes iconv gives for one CP932 character; length 0 stands for bytes that are not one.
+struct Utf8Unit {
+  std::array<char, 7> bytes{};
+  std::uint8_t length = 0;
+};
+// Units are copied eight bytes at a time, so the conversion keeps this much room beyond what it writes.
+constexpr std::size_t kUnitCopy = sizeof(Utf8Unit);
+
+// How iconv converts each CP932 byte and each pair of a lead byte and any byte, asked once and kept:
+// converting the printed text of a day through iconv costs more than all the rest of printing it. The
+// table is built from iconv itself, so iconv stays what decides every character.
+class Utf8Table {
+ public:
+  Utf8Table() {
+    Converter converter("UTF-8", "CP932");
+    std::string output;
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      const Converter::Unit unit = converter.convert_unit(std::string_view(&byte, 1), output);
+      if (unit == Converter::Unit::whole) keep(single_[b], output, 1);
+      if (unit == Converter::Unit::incomplete) lead_index_[b] = static_cast<std::uint8_t>(++lead_count_);
+    }
+    pairs_.resize(static_cast<std::size_t>(lead_count_) * 256);
+    for (int b = 0; b < 256; ++b) {
+      if (lead_index_[b] == 0) continue;
+      for (int t = 0; t < 256; ++t) {
+        const char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
+        if (converter.convert_unit(std::string_view(pair, 2), output) == Converter::Unit::whole)
+          keep(pair_unit(static_cast<unsigned char>(b), static_cast<unsigned char>(t)), output, 2);
+      }
+    }
+  }
+
+  // Exactly what Converter::convert gives: a byte that starts no character, or a lead byte whose pair is
+  // not one, or a lead byte at the end, becomes U+FFFD and the conversion goes on at the next byte.
+  // With lf_line_ends, CR LF becomes LF.
+  void append(std::string& out, std::string_view sjis_text, bool lf_line_ends) const {
+    const std::size_t n = sjis_text.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(sjis_text.data());
+    const std::size_t start = out.size();
+    out.resize(start + n * widest_per_byte_ + kUnitCopy);
+    char* dst = out.data() + start;
+    for (std::size_t i = 0; i < n;) {
+      const unsigned char b = in[i];
+      const Utf8Unit* unit = &single_[b];
+      std::size_t used = 1;
+      if (lead_index_[b] != 0 && i + 1 < n) {
+        const Utf8Unit& pair = pair_unit(b, in[i + 1]);
+        if (pair.length != 0) {
+          unit = &pair;
+          used = 2;
+        }
+      }
+      if (unit->length == 0) {
+        std::memcpy(dst, kReplacement.data(), kReplacement.size());
+        dst += kReplacement.size();
+      } else if (!(lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n')) {
+        std::memcpy(dst, unit, kUnitCopy);
+        dst += unit->length;
+      }
+      i += used;
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+  }
+
+ private:
+  Utf8Unit& pair_unit(unsigned char lead, unsigned char trail) {
+    return pairs_[static_cast<std::size_t>(lead_index_[lead] - 1) * 256 + trail];
+  }
+  const Utf8Unit& pair_unit(unsigned char lead, unsigned char trail) const {
+    return pairs_[static_cast<std::size_t>(lead_index_[lead] - 1) * 256 + trail];
+  }
+
+  void keep(Utf8Unit& unit, const std::string& utf8, std::size_t taken) {
+    if (utf8.empty() || utf8.size() > unit.bytes.size())
+      throw std::runtime_error("iconv converts a CP932 character to an unexpected UTF-8 form");
+    std::copy(utf8.begin(), utf8.end(), unit.bytes.begin());
+    unit.length = static_cast<std::uint8_t>(utf8.size());
+    widest_per_byte_ = std::max(widest_per_byte_, (utf8.size() + taken - 1) / taken);
+  }
+
+  std::array<Utf8Unit, 256> single_{};
+  std::array<std::uint8_t, 256> lead_index_{};
+  int lead_count_ = 0;
+  std::vector<Utf8Unit> pairs_;
+  std::size_t widest_per_byte_ = kReplacement.size();
+};
+
+const Utf8Table& utf8_table() {
+  static const Utf8Table table;
+  return table;
+}
 
 }  // namespace
 
@@ -88,8 +204,16 @@ std::size_t count_chars(std::string_view text) {
 }
 
 std::string sjis_to_utf8(std::string_view sjis_text) {
+  std::string out;
+  utf8_table().append(out, sjis_text, false);
+  return out;
+}
+
+void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis_text) { utf8_table().append(out, sjis_text, true); }
+
+std::string sjis_to_utf8_through_iconv(std::string_view sjis_text) {
   thread_local Converter converter("UTF-8", "CP932");
-  return converter.convert(sjis_text, "\xEF\xBF\xBD", false);
+  return converter.convert(sjis_text, kReplacement, false);
 }
 
 std::string utf8_to_sjis(std::string_view utf8) {

@@ -35,6 +35,13 @@ std::size_t count_chars(std::string_view text);
 // file content can be shown.
 std::string sjis_to_utf8(std::string_view sjis);
 
+// The same conversion appended to out, with every CR LF turned into LF: Shift-JIS lines as UTF-8 lines.
+void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis);
+
+// sjis_to_utf8 straight through iconv, character by character as iconv takes them. sjis_to_utf8 uses a
+// table built once from iconv; this is what that table is checked against.
+std::string sjis_to_utf8_through_iconv(std::string_view sjis);
+
 // UTF-8 to CP932 bytes. A character that CP932 cannot hold becomes '?'.
 std::string utf8_to_sjis(std::string_view utf8);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace pavu {
 namespace {
 
@@ -44,6 +46,33 @@ TEST(Sjis, ReplacesWhatCannotBeConverted) {
   EXPECT_EQ(sjis_to_utf8("\xA0z"), "\xEF\xBF\xBDz");
   EXPECT_EQ(utf8_to_sjis("x😀y"), "x?y");
   EXPECT_EQ(utf8_to_sjis("\xFFq"), "?q");
+}
+
+// The conversion goes through a table built from iconv; it must give what iconv gives for every byte,
+// every pair of bytes and any mixture of them, broken characters included.
+TEST(Sjis, TableConvertsAsIconvDoes) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string single(1, static_cast<char>(b));
+    ASSERT_EQ(sjis_to_utf8(single), sjis_to_utf8_through_iconv(single)) << "byte " << b;
+    for (int t = 0; t < 256; ++t) {
+      const std::string pair = single + static_cast<char>(t);
+      ASSERT_EQ(sjis_to_utf8(pair), sjis_to_utf8_through_iconv(pair)) << "bytes " << b << " " << t;
+    }
+  }
+  std::mt19937 random(15);
+  for (int text = 0; text < 200; ++text) {
+    std::string bytes(random() % 300, '\0');
+    // Mostly lead bytes, trail bytes and line ends, so that broken and whole characters meet.
+    const std::string common = "\x81\x82\x88\x97\xE0\xFC\x40\x5C\x7F\x80\xA0\xFD\r\n";
+    for (char& c : bytes) c = random() % 2 ? common[random() % common.size()] : static_cast<char>(random());
+    ASSERT_EQ(sjis_to_utf8(bytes), sjis_to_utf8_through_iconv(bytes)) << "text " << text;
+  }
+}
+
+TEST(Sjis, PrintsLinesWithLineFeeds) {
+  std::string out = ">";
+  append_sjis_lines_as_utf8(out, sjis("予想\r\n\r\r\nend\r"));
+  EXPECT_EQ(out, ">予想\n\r\nend\r");
 }
 
 TEST(Sjis, MakesFullWidth) {

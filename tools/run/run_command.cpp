@@ -26,17 +26,15 @@ class Printer {
       out_ << text;
       return;
     }
-    std::string utf8 = sjis_to_utf8(text);
-    std::string lines;
-    lines.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i)
-      if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) lines += utf8[i];
-    out_ << lines;
+    lines_.clear();
+    append_sjis_lines_as_utf8(lines_, text);
+    out_.write(lines_.data(), static_cast<std::streamsize>(lines_.size()));
   }
 
  private:
   std::ostream& out_;
   bool sjis_output_;
+  std::string lines_;  // kept for the next text, so that its room is made once
 };
 
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }

@@ -1,6 +1,7 @@
 #include "predictor/scoring/place_rates.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "predictor/scoring/ranking.h"
 
@@ -8,10 +9,12 @@ namespace pavu {
 
 namespace {
 
+// A draw below kLow gives 1 + draw, one of kHigh or more the draw itself; one in between is dropped.
+constexpr float kLow = 0.2f, kHigh = 0.8f;
+
 // The simulation for any source of draws; Source is UniformSource or the final RandomSource.
 template <typename Source>
 float draw_trial_factor(Source& random) {
-  constexpr float kLow = 0.2f, kHigh = 0.8f;
   for (;;) {
     float x = random.uniform();
     if (x < kLow) return 1.0f + x;
@@ -19,21 +22,78 @@ float draw_trial_factor(Source& random) {
   }
 }
 
+constexpr std::size_t kMostFactors = static_cast<std::size_t>(kTrials) * kMaxRunners;
+
+// All factors of the simulation in the order the trials use them (trial by trial, runner by runner),
+// from exactly the draws draw_trial_factor takes one by one. Each round draws as many numbers as factors
+// are still missing, so no draw is taken beyond the last factor. Every draw is written and the count
+// moves on only for one that is kept, so keeping it costs no branch the processor has to guess; adding
+// 0 leaves a kept high draw as it is.
+template <typename Source>
+void draw_trial_factors(Source& random, std::span<float> factors) {
+  std::array<float, kMostFactors> draws;
+  std::size_t kept = 0;
+  while (kept < factors.size()) {
+    const std::size_t round = factors.size() - kept;
+    random.fill_uniform(std::span<float>(draws.data(), round));
+    for (std::size_t i = 0; i < round; ++i) {
+      const float x = draws[i];
+      const bool low = x < kLow;
+      factors[kept] = x + static_cast<float>(low);
+      kept += static_cast<std::size_t>(low | !(x < kHigh));
+    }
+  }
+}
+
+// Field width of the place counting, a multiple of the processor's vector width; unused places hold -inf.
+constexpr std::size_t kCountedWidth = 20;
+static_assert(kCountedWidth >= kMaxRunners);
+
+// Which runner (index) takes each of the first `placed` places of a trial, as the exchange procedure
+// gives them: runner i takes the place given by how many runners scored more than it. That is the
+// exchange procedure's result whenever each of the first places is held by a score no other runner has;
+// false otherwise (equal scores there, or a score that is not a number), and the caller lets the
+// exchange procedure itself decide.
+bool settle_places_by_count(const std::array<float, kCountedWidth>& scores, std::size_t n, std::size_t placed,
+                            std::array<int, kCountedPlaces>& runner_at) {
+  for (std::size_t i = 0; i < n; ++i) {
+    int above = 0, level_or_above = 0;
+    for (std::size_t j = 0; j < kCountedWidth; ++j) {
+      above += static_cast<int>(scores[j] > scores[i]);
+      level_or_above += static_cast<int>(scores[j] >= scores[i]);
+    }
+    if (static_cast<std::size_t>(above) >= placed) continue;
+    if (level_or_above - above != 1) return false;
+    runner_at[static_cast<std::size_t>(above)] = static_cast<int>(i);
+  }
+  return true;
+}
+
 template <typename Source>
 PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
   const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
   std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
-  std::array<float, kMaxRunners> trial_scores{};
-  std::array<int, kMaxRunners> trial_order{};
-  for (int trial = 0; trial < kTrials; ++trial) {
-    for (std::size_t r = 0; r < n; ++r) {
-      trial_scores[r] = overall_scores[r] * draw_trial_factor(random);
-      trial_order[r] = static_cast<int>(r) + 1;
+  std::array<float, kMostFactors> factors;
+  draw_trial_factors(random, std::span<float>(factors.data(), static_cast<std::size_t>(kTrials) * n));
+  std::array<float, kCountedWidth> trial_scores;
+  trial_scores.fill(-std::numeric_limits<float>::infinity());
+  std::array<float, kMaxRunners> exchange_scores{};
+  std::array<int, kMaxRunners> exchange_order{};
+  std::array<int, kCountedPlaces> runner_at{};
+  // Only the counted places are read, so a trial is settled once they are.
+  const std::size_t placed = std::min<std::size_t>(n, kCountedPlaces);
+  for (std::size_t trial = 0; trial < static_cast<std::size_t>(kTrials); ++trial) {
+    for (std::size_t r = 0; r < n; ++r) trial_scores[r] = overall_scores[r] * factors[trial * n + r];
+    if (!settle_places_by_count(trial_scores, n, placed, runner_at)) {
+      for (std::size_t r = 0; r < n; ++r) {
+        exchange_scores[r] = trial_scores[r];
+        exchange_order[r] = static_cast<int>(r);
+      }
+      exchange_sort_leading(std::span<float>(exchange_scores.data(), n), std::span<int>(exchange_order.data(), n),
+                            placed);
+      std::copy_n(exchange_order.begin(), placed, runner_at.begin());
     }
-    // Only the counted places are read, so the exchange procedure stops once they are settled.
-    const std::size_t placed = std::min<std::size_t>(n, kCountedPlaces);
-    exchange_sort_leading(std::span<float>(trial_scores.data(), n), std::span<int>(trial_order.data(), n), placed);
-    for (std::size_t place = 0; place < placed; ++place) ++counts[trial_order[place] - 1][place];
+    for (std::size_t place = 0; place < placed; ++place) ++counts[static_cast<std::size_t>(runner_at[place])][place];
   }
 
   constexpr float kSmallRate = 0.1f;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <vector>
 
 #include "predictor/scoring/random_source.h"
+#include "predictor/scoring/ranking.h"
 
 namespace pavu {
 namespace {
@@ -56,6 +58,16 @@ TEST(RandomSource, GeneratorGivesTheNumbersOfStdMt19937) {
     Mt19937 engine(seed);
     std::mt19937 standard(seed);
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(engine(), standard()) << "seed " << seed << " draw " << i;
+  }
+}
+
+TEST(RandomSource, RunsOfDrawsAreTheSingleDraws) {
+  // Runs that end on, cross and span the generator's refills of its state.
+  RandomSource single(2024), runs(2024);
+  for (std::size_t length : {1u, 622u, 1u, 1u, 624u, 1000u, 0u, 3u, 2000u}) {
+    std::vector<float> run(length);
+    runs.fill_uniform(run);
+    for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(run[i], single.uniform()) << length << " " << i;
   }
 }
 
@@ -122,6 +134,61 @@ TEST(PlaceRates, ClearlyBestRunnerAlwaysWins) {
     EXPECT_EQ(rates[2][0], 1.0f);
     for (int place = 1; place < kCountedPlaces; ++place) EXPECT_EQ(rates[2][place], 0.0f);
     for (std::size_t r : {0u, 1u, 3u, 4u, 5u}) EXPECT_EQ(rates[r][0], 0.0f);
+  }
+}
+
+// Hands out the given draws over and over.
+class CyclingSource : public UniformSource {
+ public:
+  explicit CyclingSource(std::vector<float> draws) : draws_(std::move(draws)) {}
+  float uniform() override { return draws_[next_++ % draws_.size()]; }
+
+ private:
+  std::vector<float> draws_;
+  std::size_t next_ = 0;
+};
+
+// The simulation settles most trials by counting; the places must be those the exchange procedure gives,
+// also when runners have equal trial scores (equal scores and equal factors, or a score of 0).
+TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
+  const std::vector<std::vector<float>> fields = {
+      {50, 50, 50, 40, 40, 40, 30},
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {60, 0, 0, 60, 0, 0, 45},
+      {50, 50, 50, 50, 50},
+      {30, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40},
+      {55, 50, 45},
+  };
+  const std::vector<std::vector<float>> draw_cycles = {
+      {0.0f, 0.1f, 0.9f, 0.5f, 0.85f, 0.1f, 0.0f},
+      {0.1f, 0.1f, 0.3f, 0.9f},
+      {0.05f, 0.95f, 0.05f, 0.4f, 0.95f, 0.8f, 0.19f, 0.1f, 0.1f},
+  };
+  for (const std::vector<float>& scores : fields) {
+    for (const std::vector<float>& cycle : draw_cycles) {
+      CyclingSource reference_draws(cycle), simulated_draws(cycle);
+      const std::size_t n = scores.size();
+      std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
+      for (int trial = 0; trial < kTrials; ++trial) {
+        std::vector<float> trial_scores(n);
+        std::vector<int> order(n);
+        for (std::size_t r = 0; r < n; ++r) {
+          trial_scores[r] = scores[r] * trial_factor(reference_draws);
+          order[r] = static_cast<int>(r);
+        }
+        exchange_sort(trial_scores, order);
+        for (std::size_t place = 0; place < std::min<std::size_t>(n, kCountedPlaces); ++place)
+          ++counts[static_cast<std::size_t>(order[place])][place];
+      }
+      const PlaceRates rates = simulate_place_rates(scores, simulated_draws);
+      for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t place = 0; place < kCountedPlaces; ++place) {
+          const int count = counts[r][place];
+          const float expected = count < 8 ? 0.0f : static_cast<float>(count) / 78.0f;
+          EXPECT_EQ(rates[r][place], expected) << "field of " << n << ", runner " << r + 1 << ", place " << place + 1;
+        }
+      }
+    }
   }
 }
 

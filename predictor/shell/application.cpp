@@ -2,16 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 #include "predictor/shell/fonts.h"
 #include "predictor/shell/messages.h"
+#include "predictor/shell/window_style.h"
 
 namespace pavu {
 
 void prepare_application(QApplication& app) {
   // One style everywhere, so that the colours of the forms (a button's background) take effect.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  QApplication::setStyle(make_window_style());
   install_font_substitutions();
   QApplication::setFont(form_font({}));
   app.setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@ add_library(pavu_windows
   messages.cpp
   shell.cpp
   window_run_environment.cpp
+  window_style.cpp
   op.cpp
   ys.cpp
   kaisai.cpp

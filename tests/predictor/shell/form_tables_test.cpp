@@ -335,5 +335,27 @@ TEST(FormWidgets, MultiLineTextBoxesTakeNoTabCharacters) {
   }
 }
 
+TEST(FormWidgets, ButtonsAndLabelsShowTheirColoursFlat) {
+  for (const WindowLayout& w : window_layouts()) {
+    if (w.state != WindowState::normal) continue;
+    Form form(w, {});
+    show_active(form);
+    for (const ControlLayout& c : controls_of(w.name)) {
+      const std::string where = std::string(w.name) + "." + control_object_name(c.name, c.element);
+      QWidget* widget = form.control(c.name, c.element);
+      if (!widget->isVisible() || (c.kind != ControlKind::command_button && c.kind != ControlKind::label)) continue;
+      const bool button = c.kind == ControlKind::command_button;
+      const QColor expected = c.background ? QColor(c.background->red, c.background->green, c.background->blue)
+                                           : widget->palette().color(button ? QPalette::Button : QPalette::Window);
+      const QImage image = widget->grab().toImage();
+      // A column left of the centred caption, from just inside the button's edge to just above its
+      // lower edge, in the one colour: no gradient, no shading (a held-down or focused button aside).
+      const int x = button ? 3 : 1;
+      for (int y = button ? 3 : 0; y < image.height() - (button ? 3 : 0); ++y)
+        ASSERT_EQ(QColor(image.pixel(x, y)).name().toStdString(), expected.name().toStdString()) << where << " at " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pavu

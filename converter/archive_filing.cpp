@@ -1,15 +1,13 @@
 #include "converter/archive_filing.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -17,17 +15,18 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "converter/archive_list.h"
+#include "converter/entry_name.h"
+#include "converter/unpack_folder.h"
+#include "converter/work_folder.h"
 
 namespace kalvo {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kRaceCardFile = "JRA#DEN1.DAT";
 constexpr std::string_view kHorseRecordFile = "JRA#UMAJ.DAT";
-// Temporary names of entries being unpacked; an entry of that name is never unpacked over one.
-constexpr std::string_view kTemporaryPrefix = ".kalvo14-";
+// Names of the converter's own files all start so; an entry of such a name is never unpacked.
+constexpr std::string_view kOwnPrefix = ".kalvo14-";
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -35,12 +34,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
-}
-
-bool has_control_byte(std::string_view name) {
-  for (char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-  return false;
 }
 
 std::string race_card_name(std::string_view code) { return "R" + std::string(code) + ".JRA"; }
@@ -53,108 +46,71 @@ bool is_filed_data_name(std::string_view base) {
          pavu::is_accepted_meeting_code(base.substr(1, 7)) && same_ignoring_case(base.substr(8), ".JRA");
 }
 
-bool is_reserved_name(std::string_view base, std::string_view code) {
-  return same_ignoring_case(base, "tmp") || same_ignoring_case(base, "ooo.tmp") ||
-         same_ignoring_case(base, race_card_name(code)) || same_ignoring_case(base, horse_record_name(code)) ||
-         is_filed_data_name(base) ||
-         base.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix ||
-         matches_archive_pattern(pavu::os_path(base).string());
+bool is_reserved_name(std::string_view base) {
+  return same_ignoring_case(base, "tmp") || same_ignoring_case(base, "ooo.tmp") || is_filed_data_name(base) ||
+         base.substr(0, kOwnPrefix.size()) == kOwnPrefix || matches_archive_pattern(pavu::os_path(base).string());
 }
 
-// A file being unpacked under a temporary name in the working directory; removed unless kept.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-  TemporaryFile& operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-      remove();
-      path_ = std::exchange(other.path_, {});
-    }
-    return *this;
-  }
-  ~TemporaryFile() { remove(); }
-
-  const fs::path& path() const { return path_; }
-  // Gives the file its final name, replacing whatever stands there (a link is replaced, not
-  // followed). Empty on success, else the system's reason.
-  std::string move_to(const fs::path& target) {
-    if (std::rename(path_.c_str(), target.c_str()) != 0) return std::strerror(errno);
-    path_.clear();
-    return {};
-  }
-
- private:
-  void remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-  }
-  fs::path path_;
-};
-
-struct Unpacked {
-  EntryOutcome outcome = EntryOutcome::unpacked;
-  TemporaryFile file;
-  std::string failure;
-};
-
-// The process number in a temporary name ".kalvo14-<process>-<count>", or 0 when the name is not one.
-long temporary_owner(std::string_view name) {
-  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-  name.remove_prefix(kTemporaryPrefix.size());
-  const std::size_t dash = name.find('-');
-  auto all_digits = [](std::string_view text) {
-    return !text.empty() && text.size() <= 9 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (dash == std::string_view::npos || !all_digits(name.substr(0, dash)) || !all_digits(name.substr(dash + 1)))
-    return 0;
-  return std::stol(std::string(name.substr(0, dash)));
+bool is_data_file(EntryOutcome outcome) {
+  return outcome == EntryOutcome::race_cards || outcome == EntryOutcome::horse_records;
 }
 
-// Opens a new file under an unused temporary name; never opens an existing file or follows a link.
-int create_temporary(const fs::path& dir, fs::path& path) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = dir / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
+bool is_skip(EntryOutcome outcome) { return !is_data_file(outcome) && outcome != EntryOutcome::unpacked; }
+
+// Whether an entry with this outcome spoils the whole archive.
+bool is_damage(EntryOutcome outcome) {
+  return outcome == EntryOutcome::too_large || outcome == EntryOutcome::unknown_method ||
+         outcome == EntryOutcome::damaged_length || outcome == EntryOutcome::damaged_crc ||
+         outcome == EntryOutcome::write_failed;
 }
 
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
   return true;
 }
 
-// Decompresses the current entry into a temporary file and checks it against its header.
-Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, const fs::path& dir) {
+struct Unpacked {
+  EntryOutcome outcome = EntryOutcome::unpacked;
+  std::string failure;
+  std::string file;  // its name in the unpacking folder; empty when it was only checked
+  std::uint64_t written = 0;
+};
+
+// Decompresses the current entry, into a new file of the unpacking folder when `folder` is set (else
+// only to check it), and checks it against its header.
+Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder) {
   Unpacked result;
+  if (!entry.known_method) {
+    result.outcome = EntryOutcome::unknown_method;
+    result.failure = entry.method;
+    return result;
+  }
   if (entry.length > kLargestEntry) {
     result.outcome = EntryOutcome::too_large;
     return result;
   }
-  fs::path path;
-  int fd = create_temporary(dir, path);
-  if (fd < 0) {
-    result.outcome = EntryOutcome::write_failed;
-    result.failure = std::strerror(errno);
-    return result;
+  int fd = -1;
+  if (folder) {
+    fd = folder->create_entry(result.file);
+    if (fd < 0) {
+      result.outcome = EntryOutcome::write_failed;
+      result.failure = std::strerror(errno);
+      result.file.clear();
+      return result;
+    }
   }
-  result.file = TemporaryFile(path);
   std::array<unsigned char, 65536> buffer;
   std::uint64_t length = 0;
   std::uint16_t crc = 0;
-  bool written = true;
   int write_errno = 0;
   for (;;) {
     std::size_t n = reader.read(buffer.data(), buffer.size());
@@ -162,40 +118,49 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, const fs::pa
     length += n;
     if (length > entry.length) break;
     crc = update_crc16(crc, buffer.data(), n);
-    if (written && !write_all(fd, buffer.data(), n)) {
-      written = false;
-      write_errno = errno;
-    }
+    if (fd >= 0 && write_errno == 0 && !write_all(fd, buffer.data(), n)) write_errno = errno;
   }
-  if (written && ::fsync(fd) != 0) {
-    written = false;
-    write_errno = errno;
+  if (fd >= 0) {
+    if (write_errno == 0 && ::fsync(fd) != 0) write_errno = errno;
+    if (::close(fd) != 0 && write_errno == 0) write_errno = errno;
   }
-  if (::close(fd) != 0 && written) {
-    written = false;
-    write_errno = errno;
-  }
-  if (length != entry.length) {
+  result.written = length;
+  if (entry.mac_binary) {
+    // The library stripped a MacBinary header (and perhaps a resource fork): the data come out shorter
+    // than declared, and the declared CRC covers what was stripped too. The library checks the whole.
+    if (length > entry.length || !reader.library_check_current()) result.outcome = EntryOutcome::damaged_crc;
+  } else if (length != entry.length) {
     result.outcome = EntryOutcome::damaged_length;
   } else if (crc != entry.crc) {
     result.outcome = EntryOutcome::damaged_crc;
-  } else if (!written) {
+  }
+  if (result.outcome == EntryOutcome::unpacked && write_errno != 0) {
     result.outcome = EntryOutcome::write_failed;
     result.failure = std::strerror(write_errno);
   }
-  if (result.outcome != EntryOutcome::unpacked) result.file = TemporaryFile();
+  if (result.outcome != EntryOutcome::unpacked && !result.file.empty()) {
+    folder->remove_entry(result.file);
+    result.file.clear();
+  }
   return result;
 }
 
 // --- What the screen shows.
 
-// At most `width` bytes of a name, never half a character; control bytes show as "?".
+// The first rows of the entry lines and the last row of the screen.
+constexpr int kFirstEntryRow = 6;
+
+// Columns a Shift-JIS text takes on the screen.
+std::size_t columns_of(std::string_view sjis) { return sjis.size(); }
+
+// At most `width` columns of a name, never half a character; control bytes show as "?".
 std::string shown(std::string_view name, std::size_t width) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
-    std::size_t len = pavu::is_sjis_lead_byte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+    auto b = static_cast<unsigned char>(name[i]);
+    std::size_t len = pavu::is_sjis_lead_byte(b) && i + 1 < name.size() ? 2 : 1;
     if (out.size() + len > width) break;
-    if (len == 1 && has_control_byte(name.substr(i, 1))) {
+    if (len == 1 && (b < 0x20 || b == 0x7F)) {
       out += '?';
     } else {
       out.append(name.substr(i, len));
@@ -203,11 +168,6 @@ std::string shown(std::string_view name, std::size_t width) {
     i += len;
   }
   return out;
-}
-
-bool is_trouble(EntryOutcome outcome) {
-  return outcome != EntryOutcome::race_cards && outcome != EntryOutcome::horse_records &&
-         outcome != EntryOutcome::unpacked;
 }
 
 std::string outcome_text(const EntryReport& report) {
@@ -228,94 +188,280 @@ std::string outcome_text(const EntryReport& report) {
       return pavu::sjis("取り出しません（使えない名前）");
     case EntryOutcome::skipped_reserved:
       return pavu::sjis("取り出しません（作業用の名前）");
+    case EntryOutcome::skipped_existing:
+      return pavu::sjis("取り出しません（同じ名前のファイルがあります）");
     case EntryOutcome::too_large:
       return pavu::sjis("壊れています（長すぎます）");
+    case EntryOutcome::unknown_method:
+      return pavu::sjis("展開できません（圧縮方式 ") + shown(report.failure, 5) + pavu::sjis("）");
     case EntryOutcome::damaged_length:
       return pavu::sjis("壊れています（長さが違います）");
     case EntryOutcome::damaged_crc:
       return pavu::sjis("壊れています（CRC が違います）");
     case EntryOutcome::write_failed:
       return pavu::sjis("書き込めません（") + report.failure + pavu::sjis("）");
+    case EntryOutcome::discarded:
+      return pavu::sjis("捨てました（書庫を登録しないため）");
   }
   return {};
 }
 
-void show_entry(Console& console, const EntryReport& report) {
+// One entry line, cut to the row: a line never wraps onto the next.
+std::string entry_line(const EntryReport& report) {
   std::string name = shown(report.shown_name, 30);
   char length[24];
   std::snprintf(length, sizeof length, "%10llu", static_cast<unsigned long long>(report.length));
-  console.set_text_colour(is_trouble(report.outcome) ? text_colour::yellow : text_colour::green);
-  console.print("  " + name + std::string(30 - name.size(), ' ') + length + "  " + outcome_text(report));
-  console.clear_to_end_of_row();
-  console.new_line();
+  std::string line = "  " + name + std::string(30 - name.size(), ' ') + length + "  " + outcome_text(report);
+  return shown(line, kColumns);
 }
 
-std::string data_file_problem(std::string_view name, DataFileState state, const std::string& failure) {
-  switch (state) {
-    case DataFileState::missing:
-      return std::string(name) + pavu::sjis(" がありません。");
-    case DataFileState::damaged:
-      return std::string(name) + pavu::sjis(" が壊れています。");
-    case DataFileState::not_written:
-      return std::string(name) + pavu::sjis(" を書き込めません（") + failure + pavu::sjis("）。");
-    case DataFileState::unpacked:
+int entry_colour(EntryOutcome outcome) {
+  return is_skip(outcome) ? text_colour::yellow : text_colour::green;
+}
+
+// Shows the last entries that fit in rows first..last.
+void show_entries(Console& console, const std::vector<EntryReport>& entries, int first, int last) {
+  const int rows = std::max(last - first + 1, 0);
+  const std::size_t from = entries.size() > static_cast<std::size_t>(rows) ? entries.size() - rows : 0;
+  int row = first;
+  for (std::size_t i = from; i < entries.size(); ++i, ++row) {
+    console.locate(row, 1);
+    console.set_text_colour(entry_colour(entries[i].outcome));
+    console.print(entry_line(entries[i]));
+    console.clear_to_end_of_row();
+  }
+}
+
+// Splits a text into rows of the screen at character boundaries; rows after the first are indented.
+std::vector<std::string> wrapped(const std::string& text) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = pavu::is_sjis_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (columns_of(row) + len > static_cast<std::size_t>(kColumns)) {
+      rows.push_back(row);
+      row = "    ";
+    }
+    row.append(text, i, len);
+    i += len;
+  }
+  rows.push_back(row);
+  return rows;
+}
+
+std::string number_text(std::uint64_t n) { return std::to_string(n); }
+
+std::string problem_text(const FilingResult& result) {
+  const std::string entry = number_text(result.problem_entry), offset = number_text(result.problem_offset);
+  switch (result.problem) {
+    case ArchiveProblem::none:
       break;
+    case ArchiveProblem::not_an_archive:
+      return result.problem_offset == 0 && result.entries.empty() && result.problem_entry == 0
+                 ? pavu::sjis("LZH 書庫ではありません（空のファイルです）。")
+                 : pavu::sjis("LZH 書庫ではありません。");
+    case ArchiveProblem::cut_in_header:
+      return pavu::sjis("書庫が途中で切れています（") + entry + pavu::sjis(" 番目の項目の見出しの中、") + offset +
+             pavu::sjis(" バイト目から）。");
+    case ArchiveProblem::cut_in_data:
+      return pavu::sjis("書庫が途中で切れています（") + entry + pavu::sjis(" 番目の項目のデータの中）。");
+    case ArchiveProblem::damaged_header:
+      return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の項目の見出しが壊れています（") + offset +
+             pavu::sjis(" バイト目から）。");
+    case ArchiveProblem::no_header:
+      return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の項目の見出しがあるはずの所（") + offset +
+             pavu::sjis(" バイト目）が見出しではありません。");
+    case ArchiveProblem::too_large:
+      return pavu::sjis("書庫が大きすぎます（展開すると ") + number_text(kLargestArchive >> 20) +
+             pavu::sjis(" MB を超えます）。");
   }
   return {};
 }
 
-void show_failure(Console& console, const FilingResult& result) {
+std::string entry_damage(const EntryReport& report) {
+  switch (report.outcome) {
+    case EntryOutcome::too_large:
+      return pavu::sjis("が壊れています（長すぎます）");
+    case EntryOutcome::unknown_method:
+      return pavu::sjis("は展開できません（圧縮方式 ") + shown(report.failure, 5) + pavu::sjis(" を知りません）");
+    case EntryOutcome::damaged_length:
+      return pavu::sjis("が壊れています（長さが違います）");
+    case EntryOutcome::damaged_crc:
+      return pavu::sjis("が壊れています（CRC が違います）");
+    case EntryOutcome::write_failed:
+      return pavu::sjis("を書き込めません（") + report.failure + pavu::sjis("）");
+    default:
+      return {};
+  }
+}
+
+// What is said about one data file; empty when nothing is wrong with it.
+std::string data_file_text(const FilingResult& result, std::string_view name, std::string_view partner,
+                           DataFileState state, const EntryReport* last_report, bool partner_sound) {
+  const std::string file(name);
+  switch (state) {
+    case DataFileState::missing:
+      if (result.problem != ArchiveProblem::none)
+        return file + pavu::sjis(" は書庫の読めた所にありません。");
+      return file + pavu::sjis(" がありません。");
+    case DataFileState::damaged:
+    case DataFileState::not_written:
+      return file + " " + (last_report ? entry_damage(*last_report) : pavu::sjis("が壊れています")) + pavu::sjis("。");
+    case DataFileState::unpacked:
+      if (result.filed) return {};
+      if (!result.rename_failure.empty()) return {};
+      if (!partner_sound)
+        return file + pavu::sjis(" は正しく読めましたが、") + std::string(partner) + pavu::sjis(" が使えないので捨てました。");
+      return file + pavu::sjis(" は正しく読めましたが、書庫が壊れているので捨てました。");
+  }
+  return {};
+}
+
+const EntryReport* last_of(const std::vector<EntryReport>& entries, EntryOutcome kind,
+                           const std::vector<EntryOutcome>& planned) {
+  const EntryReport* found = nullptr;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (planned[i] == kind) found = &entries[i];
+  return found;
+}
+
+std::vector<std::string> failure_lines(const FilingResult& result, const std::vector<EntryOutcome>& planned) {
   const std::string cards = race_card_name(result.meeting_code), horses = horse_record_name(result.meeting_code);
-  console.set_text_colour(text_colour::white);
-  console.print(pavu::sjis("書庫 ") + result.archive_name + pavu::sjis(" の出馬表と競走馬のファイルを登録できません:"));
-  console.clear_to_end_of_row();
-  console.new_line();
-  std::string why;
+  std::vector<std::string> lines;
+  lines.push_back(pavu::sjis("書庫 ") + result.archive_name + pavu::sjis(" の出馬表と競走馬のファイルを登録できません:"));
   std::string kept = cards + pavu::sjis(" と ") + horses + pavu::sjis(" は元のままです。");
   if (!result.open_failure.empty()) {
-    why = pavu::sjis("書庫を開けません（") + result.open_failure + pavu::sjis("）。");
-  } else if (!result.rename_failure.empty()) {
-    why = result.rename_failure;
-    if (result.race_cards_renamed)
-      kept = cards + pavu::sjis(" は新しくなり、") + horses + pavu::sjis(" は元のままです。");
+    lines.push_back("  " + pavu::sjis("書庫を開けません（") + result.open_failure + pavu::sjis("）。"));
+  } else if (!result.unpack_failure.empty()) {
+    lines.push_back("  " + pavu::sjis("作業フォルダに展開できません（") + result.unpack_failure + pavu::sjis("）。"));
   } else {
-    why = data_file_problem(kRaceCardFile, result.race_cards, result.race_cards_failure) +
-          data_file_problem(kHorseRecordFile, result.horse_records, result.horse_records_failure);
+    if (result.problem != ArchiveProblem::none) lines.push_back("  " + problem_text(result));
+    if (result.problem != ArchiveProblem::not_an_archive) {
+      const bool cards_sound = result.race_cards == DataFileState::unpacked;
+      const bool horses_sound = result.horse_records == DataFileState::unpacked;
+      std::string text = data_file_text(result, kRaceCardFile, kHorseRecordFile, result.race_cards,
+                                        last_of(result.entries, EntryOutcome::race_cards, planned), horses_sound);
+      if (!text.empty()) lines.push_back("  " + text);
+      text = data_file_text(result, kHorseRecordFile, kRaceCardFile, result.horse_records,
+                            last_of(result.entries, EntryOutcome::horse_records, planned), cards_sound);
+      if (!text.empty()) lines.push_back("  " + text);
+      // Damage in the other entries spoils the archive too; the first one is named.
+      std::size_t damaged = 0;
+      const EntryReport* first = nullptr;
+      for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        if (is_data_file(planned[i]) || !is_damage(result.entries[i].outcome)) continue;
+        if (!first) first = &result.entries[i];
+        ++damaged;
+      }
+      if (first) {
+        std::string text2 = shown(first->shown_name, 30) + " " + entry_damage(*first) + pavu::sjis("。");
+        if (damaged > 1) text2 += pavu::sjis("ほかに ") + number_text(damaged - 1) + pavu::sjis(" 個の項目も使えません。");
+        lines.push_back("  " + text2);
+      }
+    }
+    if (!result.rename_failure.empty()) {
+      lines.push_back("  " + result.rename_failure);
+      if (result.race_cards_renamed) kept = cards + pavu::sjis(" は新しくなり、") + horses + pavu::sjis(" は元のままです。");
+    }
   }
-  console.print("  " + why);
-  console.clear_to_end_of_row();
-  console.new_line();
-  console.print("  " + kept);
-  console.clear_to_end_of_row();
-  console.new_line();
+  lines.push_back("  " + kept);
+  return lines;
+}
+
+// The report goes below the entries; when the entries would push it off the screen, the first
+// entries give way.
+void show_failure(Console& console, const FilingResult& result, const std::vector<EntryOutcome>& planned) {
+  std::vector<std::string> rows;
+  for (const std::string& line : failure_lines(result, planned))
+    for (std::string& row : wrapped(line)) rows.push_back(std::move(row));
+  const int report_rows = std::min(static_cast<int>(rows.size()), kRows - kFirstEntryRow + 1);
+  const int entry_rows = std::min(static_cast<int>(result.entries.size()), kRows - kFirstEntryRow + 1 - report_rows);
+  console.clear_rows(kFirstEntryRow, kRows);
+  show_entries(console, result.entries, kFirstEntryRow, kFirstEntryRow + entry_rows - 1);
+  console.set_text_colour(text_colour::white);
+  int row = kFirstEntryRow + entry_rows;
+  for (int i = 0; i < report_rows; ++i, ++row) {
+    console.locate(row, 1);
+    console.print(rows[static_cast<std::size_t>(i)]);
+    console.clear_to_end_of_row();
+  }
   console.bell();
+}
+
+ArchiveProblem problem_of(ArchiveLayout::End end) {
+  switch (end) {
+    case ArchiveLayout::End::cut_in_header:
+      return ArchiveProblem::cut_in_header;
+    case ArchiveLayout::End::cut_in_data:
+      return ArchiveProblem::cut_in_data;
+    case ArchiveLayout::End::no_header:
+      return ArchiveProblem::no_header;
+    case ArchiveLayout::End::end_mark:
+    case ArchiveLayout::End::physical_end:
+      break;
+  }
+  return ArchiveProblem::none;
+}
+
+// Compares the entries the library read with the archive's own headers.
+void check_layout(FilingResult& result, const ArchiveLayout& layout, std::size_t entries_read) {
+  if (result.problem != ArchiveProblem::none) return;
+  result.problem_offset = layout.end_offset;
+  if (entries_read < layout.headers) {
+    // The library stopped at a header that stands complete in the file: it could not read it.
+    result.problem = ArchiveProblem::damaged_header;
+    result.problem_entry = entries_read + 1;
+    result.problem_offset = 0;
+    return;
+  }
+  result.problem = problem_of(layout.end);
+  result.problem_entry = layout.headers + 1;
+  if (result.problem == ArchiveProblem::no_header && layout.headers == 0) {
+    result.problem = ArchiveProblem::not_an_archive;
+    result.problem_entry = layout.file_size == 0 ? 0 : 1;
+  }
+  if (result.problem == ArchiveProblem::none && entries_read > layout.headers) {
+    result.problem = ArchiveProblem::damaged_header;
+    result.problem_entry = layout.headers + 1;
+  }
+}
+
+// The byte where header number n (from 1) starts is not kept; the message names the entry and, where
+// the walk stopped there, the byte.
+void locate_damaged_header(FilingResult& result, const ArchiveLayout& layout) {
+  if (result.problem == ArchiveProblem::damaged_header && result.problem_entry == layout.headers + 1)
+    result.problem_offset = layout.end_offset;
 }
 
 }  // namespace
 
 EntryPlan plan_entry(const ArchiveEntry& entry, std::string_view meeting_code) {
-  std::string base = entry.name_parts.empty() ? std::string() : entry.name_parts.back();
+  static_cast<void>(meeting_code);
+  const StoredName& name = entry.name;
+  std::string base = name.parts.empty() ? std::string() : name.parts.back();
   switch (entry.kind) {
     case EntryKind::link:
-      return {EntryOutcome::skipped_link, base};
+      return {EntryOutcome::skipped_link, base, {}};
     case EntryKind::folder:
-      return {EntryOutcome::skipped_folder, base};
+      return {EntryOutcome::skipped_folder, base, {}};
     case EntryKind::special:
-      return {EntryOutcome::skipped_special, base};
+      return {EntryOutcome::skipped_special, base, {}};
     case EntryKind::regular:
       break;
   }
-  if (entry.absolute) return {EntryOutcome::skipped_outside, base};
-  for (const std::string& part : entry.name_parts)
-    if (part == "..") return {EntryOutcome::skipped_outside, base};
-  if (base.empty() || has_control_byte(base)) return {EntryOutcome::skipped_no_name, base};
-  if (same_ignoring_case(base, kRaceCardFile)) return {EntryOutcome::race_cards, base};
-  if (same_ignoring_case(base, kHorseRecordFile)) return {EntryOutcome::horse_records, base};
-  if (is_reserved_name(base, meeting_code)) return {EntryOutcome::skipped_reserved, base};
-  return {EntryOutcome::unpacked, base};
+  if (name.absolute) return {EntryOutcome::skipped_outside, base, {}};
+  for (const std::string& part : name.parts)
+    if (part == "..") return {EntryOutcome::skipped_outside, base, {}};
+  if (name.reading == NameReading::unusable || !is_usable_file_name(name.system_last))
+    return {EntryOutcome::skipped_no_name, base, {}};
+  if (same_ignoring_case(name.system_last, kRaceCardFile)) return {EntryOutcome::race_cards, base, {}};
+  if (same_ignoring_case(name.system_last, kHorseRecordFile)) return {EntryOutcome::horse_records, base, {}};
+  if (is_reserved_name(base) || is_reserved_name(pavu::utf8_to_sjis(name.system_last)))
+    return {EntryOutcome::skipped_reserved, base, {}};
+  return {EntryOutcome::unpacked, base, name.system_last};
 }
 
-FilingResult file_archive(Console& console, const fs::path& work_dir, std::string_view file_name) {
+FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name) {
   static const std::string unpacking = pavu::sjis("　　　　　解凍中です　　　　");
   static const std::string renamed = pavu::sjis("     リネーム終了しました 　");
   FilingResult result;
@@ -323,88 +469,146 @@ FilingResult file_archive(Console& console, const fs::path& work_dir, std::strin
   result.archive_name = sjis_name.substr(0, 11);
   result.meeting_code = sjis_name.substr(0, 7);
 
-  TemporaryFile cards, horses;
-  console.locate(6, 1);
+  std::vector<EntryOutcome> planned;  // what each entry was meant to become
+  std::string cards, horses;          // the checked data files in the unpacking folder
+  // For each entry: its file in the unpacking folder while it waits to be moved in, and its name.
+  std::vector<std::string> waiting, names;
+  std::optional<UnpackFolder> folder;
+  std::optional<LzhReader> opened;
   try {
-    LzhReader reader(work_dir / fs::path(std::string(file_name)));
-    while (std::optional<ArchiveEntry> entry = reader.next()) {
-      EntryPlan plan = plan_entry(*entry, result.meeting_code);
-      EntryReport report{entry->shown_name(), entry->length, plan.outcome, {}};
-      if (!is_trouble(plan.outcome)) {
-        Unpacked unpacked = unpack_entry(reader, *entry, work_dir);
-        if (unpacked.outcome != EntryOutcome::unpacked) {
-          report.outcome = unpacked.outcome;
-          report.failure = unpacked.failure;
-        } else if (plan.outcome == EntryOutcome::unpacked) {
-          std::string failure = unpacked.file.move_to(work_dir / pavu::os_path(plan.base_name));
-          if (!failure.empty()) {
-            report.outcome = EntryOutcome::write_failed;
-            report.failure = failure;
-          }
-        }
-        // A later copy of a data file replaces an earlier one, as unpacking over it would.
-        const DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
-                                    : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
-                                                                                     : DataFileState::damaged;
-        if (plan.outcome == EntryOutcome::race_cards) {
-          cards = std::move(unpacked.file);
-          result.race_cards = state;
-          result.race_cards_failure = unpacked.failure;
-        } else if (plan.outcome == EntryOutcome::horse_records) {
-          horses = std::move(unpacked.file);
-          result.horse_records = state;
-          result.horse_records_failure = unpacked.failure;
-        }
-      }
-      show_entry(console, report);
-      result.entries.push_back(std::move(report));
+    opened.emplace(work, sjis_name);
+    try {
+      folder.emplace(work);
+    } catch (const pavu::FileError& error) {
+      result.unpack_failure = error.failure();
     }
   } catch (const pavu::FileError& error) {
     result.open_failure = error.failure();
+  }
+  if (opened && folder) {
+    LzhReader& reader = *opened;
+    std::uint64_t total = 0;
+    std::size_t read = 0;
+    bool stopped = false;
+    while (std::optional<ArchiveEntry> entry = reader.next()) {
+      ++read;
+      EntryPlan plan = plan_entry(*entry, result.meeting_code);
+      if (plan.outcome == EntryOutcome::unpacked && work.kind_of(pavu::utf8_to_sjis(plan.system_name)) !=
+                                                       WorkFolder::Kind::absent)
+        plan.outcome = EntryOutcome::skipped_existing;
+      EntryReport report{entry->shown_name(), entry->length, plan.outcome, {}};
+      std::string file_of_entry;
+      const bool has_data = entry->kind == EntryKind::regular || entry->kind == EntryKind::special;
+      if (has_data) {
+        const bool keep = !is_skip(plan.outcome);
+        if (keep && entry->known_method && entry->length <= kLargestEntry) {
+          if (total + entry->length > kLargestArchive) {
+            result.problem = ArchiveProblem::too_large;
+            result.problem_entry = read;
+            stopped = true;
+          } else if (std::optional<std::uint64_t> free = work.free_bytes(); free && *free < entry->length) {
+            report.outcome = EntryOutcome::write_failed;
+            report.failure = std::strerror(ENOSPC);
+            stopped = true;
+          }
+        }
+        if (!stopped) {
+          Unpacked unpacked = unpack_entry(reader, *entry, keep ? &*folder : nullptr);
+          total += keep ? unpacked.written : 0;
+          if (unpacked.outcome != EntryOutcome::unpacked) {
+            report.outcome = unpacked.outcome;
+            report.failure = unpacked.failure;
+          }
+          // A later copy of a data file replaces an earlier one, as unpacking over it would.
+          const DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
+                                      : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
+                                                                                       : DataFileState::damaged;
+          if (plan.outcome == EntryOutcome::race_cards) {
+            if (!cards.empty()) folder->remove_entry(cards);
+            cards = unpacked.file;
+            result.race_cards = state;
+            result.race_cards_failure = unpacked.failure;
+          } else if (plan.outcome == EntryOutcome::horse_records) {
+            if (!horses.empty()) folder->remove_entry(horses);
+            horses = unpacked.file;
+            result.horse_records = state;
+            result.horse_records_failure = unpacked.failure;
+          } else if (plan.outcome == EntryOutcome::unpacked && !unpacked.file.empty()) {
+            // A later entry of the same name replaces an earlier one of this archive.
+            for (std::size_t i = 0; i < waiting.size(); ++i) {
+              if (waiting[i].empty() || names[i] != plan.system_name) continue;
+              folder->remove_entry(waiting[i]);
+              waiting[i].clear();
+            }
+            file_of_entry = unpacked.file;
+          }
+        }
+      }
+      planned.push_back(plan.outcome);
+      waiting.push_back(file_of_entry);
+      names.push_back(plan.system_name);
+      result.entries.push_back(std::move(report));
+      show_entries(console, result.entries, kFirstEntryRow, kRows);
+      if (stopped) break;
+    }
+    if (!stopped) {
+      const ArchiveLayout layout = reader.layout();
+      check_layout(result, layout, read);
+      locate_damaged_header(result, layout);
+    }
   }
 
   console.set_text_colour(text_colour::red);
   console.locate(5, 24);
   console.print(unpacking);
-  if (result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
+
+  bool sound = folder && result.problem == ArchiveProblem::none;
+  for (const EntryReport& report : result.entries)
+    if (is_damage(report.outcome)) sound = false;
+  if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
     const std::string cards_name = race_card_name(result.meeting_code);
     const std::string horses_name = horse_record_name(result.meeting_code);
-    std::string failure = cards.move_to(work_dir / cards_name);
-    if (failure.empty()) {
+    int error = folder->move_replacing(cards, system_name(cards_name));
+    if (error == 0) {
       result.race_cards_renamed = true;
-      failure = horses.move_to(work_dir / horses_name);
-      if (failure.empty()) {
+      error = folder->move_replacing(horses, system_name(horses_name));
+      if (error == 0) {
         result.filed = true;
       } else {
-        result.rename_failure = horses_name + pavu::sjis(" にできません（") + failure + pavu::sjis("）。");
+        result.rename_failure = horses_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");
       }
     } else {
-      result.rename_failure = cards_name + pavu::sjis(" にできません（") + failure + pavu::sjis("）。");
+      result.rename_failure = cards_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");
     }
   }
+  // The other entries follow the pair, under names no file has taken; a refused archive leaves none.
+  for (std::size_t i = 0; i < result.entries.size(); ++i) {
+    EntryReport& report = result.entries[i];
+    if (report.outcome != EntryOutcome::unpacked && !is_data_file(report.outcome)) continue;
+    if (!result.filed) {
+      report.outcome = EntryOutcome::discarded;
+      continue;
+    }
+    if (report.outcome != EntryOutcome::unpacked || waiting[i].empty()) continue;
+    const int error = folder->move_to_new_name(waiting[i], names[i]);
+    if (error == EEXIST) {
+      report.outcome = EntryOutcome::skipped_existing;
+    } else if (error != 0) {
+      report.outcome = EntryOutcome::write_failed;
+      report.failure = std::strerror(error);
+    }
+  }
+  folder.reset();
+  opened.reset();
   if (result.filed) {
+    show_entries(console, result.entries, kFirstEntryRow, kRows);
     console.set_text_colour(text_colour::red);
     console.locate(5, 24);
     console.print(renamed);
   } else {
-    console.locate(static_cast<int>(std::min<std::size_t>(6 + result.entries.size(), kRows)), 1);
-    show_failure(console, result);
+    show_failure(console, result, planned);
   }
   return result;
-}
-
-void remove_leftover_temporaries(const fs::path& work_dir) {
-  std::error_code error;
-  fs::directory_iterator it(work_dir, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-    const long owner = temporary_owner(it->path().filename().string());
-    if (owner <= 0) continue;
-    // Files of this process are never left over from an earlier call: each call removes its own.
-    const bool gone = owner == static_cast<long>(::getpid()) ||
-                      (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH);
-    // unlink removes a file or a link, never a folder.
-    if (gone) ::unlink(it->path().c_str());
-  }
 }
 
 }  // namespace kalvo

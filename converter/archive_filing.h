@@ -1,21 +1,20 @@
 // Unpacking a chosen race-data archive and filing its two data files, JRA#DEN1.DAT (race cards) and
 // JRA#UMAJ.DAT (horse records), as "R" + meeting code + ".JRA" and "H" + meeting code + ".JRA".
 //
-// The archive is unpacked like an archiver's extract-without-folders: every regular file into the
-// working directory under the last part of its stored name, replacing a file of that name. Each entry
-// is first written under a temporary name and checked against the length and CRC its header declares.
-// The two data files (recognised whatever the letter case of their stored names) replace the filed
-// pair of the meeting day only when both arrived complete; otherwise the old pair stays untouched and
-// nothing half-written is left behind.
+// The archive is unpacked like an archiver's extract-without-folders, but all of it first goes into
+// the converter's own unpacking folder, each entry checked against the length and CRC its header
+// declares, and the archive's headers walked to its end mark (or its last byte). Only an archive that
+// is sound from its first byte to its end, and holds both data files, reaches the working directory:
+// the two data files (recognised whatever the letter case of their stored names) replace the filed
+// pair of the meeting day, and every other entry is moved in under its own name where no file of that
+// name stands. A refused archive leaves the old pair as it was and nothing of itself behind.
 //
-// An archive is outside input: an entry whose name climbs out of the working directory ("..", an
-// absolute path), a link, a device or a name the converter keeps for itself is skipped and shown as
-// skipped; nothing outside the working directory is created or changed, and a link standing in the
-// working directory is replaced, never followed.
+// An archive is outside input: an entry whose name climbs out of the working directory, has a folder
+// part that is not plain, is no printable text, names a link, a device or a name the converter keeps
+// for itself is skipped and shown as skipped.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,48 +24,69 @@
 
 namespace kalvo {
 
+class WorkFolder;
+
 // What becomes of one entry.
 enum class EntryOutcome {
-  race_cards,       // the race-card data file, held back for filing
-  horse_records,    // the horse-record data file, held back for filing
+  race_cards,       // the race-card data file, filed
+  horse_records,    // the horse-record data file, filed
   unpacked,         // another regular file, now in the working directory
   skipped_link,
   skipped_folder,
   skipped_special,  // a device or another file that is not a regular file
   skipped_outside,  // its name climbs out of the working directory
-  skipped_no_name,  // no usable last part (empty, "..", control bytes)
-  skipped_reserved, // the name of a state file, an archive or a filed file of this meeting day
+  skipped_no_name,  // no usable name: empty, no valid text, control or bidirectional characters
+  skipped_reserved, // the name of a state file, an archive or a filed file of any meeting day
+  skipped_existing, // a file of that name stands in the working directory and is not written over
   too_large,        // declares more data than any race-data file holds
+  unknown_method,   // compressed by a method the converter cannot decompress
   damaged_length,   // decompressed to another length than declared
   damaged_crc,      // decompressed to the declared length with another CRC
   write_failed,     // the working directory would not take it
+  discarded,        // read and checked, then thrown away because the archive is not filed
 };
 
 // Where an entry goes, decided from its header alone.
 struct EntryPlan {
   EntryOutcome outcome;  // race_cards, horse_records, unpacked (meaning: to unpack) or a skip
-  std::string base_name; // the last part of the stored name (Shift-JIS)
+  std::string base_name; // the last part of the stored name (Shift-JIS, for the screen)
+  std::string system_name;  // the name it is given in the working directory
 };
 EntryPlan plan_entry(const ArchiveEntry& entry, std::string_view meeting_code);
 
 enum class DataFileState {
-  missing,      // the archive holds no such entry
-  damaged,      // its data do not match the header, or it declares far too much
+  missing,      // the archive holds no such entry (in the part that could be read)
+  damaged,      // its data do not match the header, or cannot be decompressed
   not_written,  // the working directory would not take it (full, read-only)
-  unpacked,
+  unpacked,     // read and checked
+};
+
+// What is wrong with the archive as a whole.
+enum class ArchiveProblem {
+  none,
+  not_an_archive,  // no LZH header at its start (an empty file, a web page)
+  cut_in_header,   // the file ends inside a header
+  cut_in_data,     // the file ends inside an entry's data
+  damaged_header,  // a header the library cannot read
+  no_header,       // bytes that are no header where the next one must stand
+  too_large,       // it would unpack to more than any day's archive holds
 };
 
 struct EntryReport {
   std::string shown_name;  // Shift-JIS
   std::uint64_t length = 0;
   EntryOutcome outcome = EntryOutcome::unpacked;
-  std::string failure;     // for write_failed: the system's reason
+  std::string failure;     // for write_failed: the system's reason; for unknown_method: the method
 };
 
 struct FilingResult {
   std::string archive_name;  // the first 11 characters of the file name
   std::string meeting_code;  // its first 7
   std::string open_failure;  // set when the archive could not be opened
+  std::string unpack_failure;  // set when the unpacking folder could not be made
+  ArchiveProblem problem = ArchiveProblem::none;
+  std::size_t problem_entry = 0;    // the entry (from 1) where the problem stands
+  std::uint64_t problem_offset = 0; // and the byte (from 0)
   std::vector<EntryReport> entries;
   DataFileState race_cards = DataFileState::missing;
   DataFileState horse_records = DataFileState::missing;
@@ -78,15 +98,13 @@ struct FilingResult {
 
 // The largest entry unpacked; a race-data file is far smaller.
 inline constexpr std::uint64_t kLargestEntry = 64ull << 20;
+// The most one archive may unpack in all; a meeting day's archive is a few megabytes.
+inline constexpr std::uint64_t kLargestArchive = 256ull << 20;
 
-// Unpacks the archive `file_name` (as the directory gives it) of `work_dir` and files its data files, showing each entry from
-// row 6 on, then "　　　　　解凍中です　　　　" and, once filed, "     リネーム終了しました 　" in red at
-// row 5, column 24. When the pair cannot be filed it shows below the entries why, in white, and rings
-// the bell; the caller then stops the program.
-FilingResult file_archive(Console& console, const std::filesystem::path& work_dir, std::string_view file_name);
-
-// Removes the temporary files that a converter killed while it unpacked left in work_dir (those of
-// processes that no longer run); a file that cannot be removed stays, and is never unpacked over.
-void remove_leftover_temporaries(const std::filesystem::path& work_dir);
+// Unpacks the archive `file_name` (as the directory gives it) of the working directory and files its
+// data files, showing each entry from row 6 on, then "　　　　　解凍中です　　　　" and, once filed,
+// "     リネーム終了しました 　" in red at row 5, column 24. When the pair cannot be filed it shows
+// why below the entries, in white, and rings the bell; the caller then stops the program.
+FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name);
 
 }  // namespace kalvo

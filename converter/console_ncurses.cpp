@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -83,7 +84,14 @@ class NcursesConsole final : public ScreenConsole {
   NcursesConsole& operator=(const NcursesConsole&) = delete;
 
   void discard_keys() override { flushinp(); }
-  void bell() override { beep(); }
+  // Bells sent back to back sound as one in most terminals: each waits until the one before has
+  // had its time.
+  void bell() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_bell_ && now < *last_bell_ + kBellSpacing) std::this_thread::sleep_for(*last_bell_ + kBellSpacing - now);
+    beep();
+    last_bell_ = std::chrono::steady_clock::now();
+  }
 
  protected:
   void screen_changed() override { render(); }
@@ -194,8 +202,10 @@ class NcursesConsole final : public ScreenConsole {
     std::fflush(stdout);
   }
 
+  static constexpr std::chrono::milliseconds kBellSpacing{150};
   SCREEN* screen_;
   bool colours_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_bell_;
 };
 
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -211,16 +221,38 @@ std::string too_small(int columns, int rows) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> too_small_after_asking(const TerminalSize& terminal) {
+  auto small = [](const std::optional<std::pair<int, int>>& size) {
+    return size && (size->first < kColumns || size->second < kRows);
+  };
+  std::optional<std::pair<int, int>> size = terminal.size();
+  if (!small(size)) return std::nullopt;
+  terminal.send(kWindowSizeRequest);
+  terminal.wait();
+  size = terminal.size();
+  if (!small(size)) return std::nullopt;
+  return size;
+}
+
 TerminalConsole open_terminal_console() {
   std::setlocale(LC_ALL, "");
   if (!locale_is_utf8() && (!std::setlocale(LC_ALL, "C.UTF-8") || !locale_is_utf8()))
     return {nullptr, "kalvo14: UTF-8 のロケール (C.UTF-8) が見つかりません。"};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return {nullptr, "kalvo14: 端末の中で起動してください。"};
   // Asked before the screen is taken over, so that the message stays readable in the terminal.
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      (size.ws_col < kColumns || size.ws_row < kRows))
-    return {nullptr, too_small(size.ws_col, size.ws_row)};
+  TerminalSize terminal;
+  terminal.size = [] {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+      return std::optional<std::pair<int, int>>();
+    return std::optional<std::pair<int, int>>(std::pair<int, int>(size.ws_col, size.ws_row));
+  };
+  terminal.send = [](std::string_view bytes) {
+    static_cast<void>(::write(STDOUT_FILENO, bytes.data(), bytes.size()));
+  };
+  terminal.wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+  if (std::optional<std::pair<int, int>> small = too_small_after_asking(terminal))
+    return {nullptr, too_small(small->first, small->second)};
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) return {nullptr, "kalvo14: この端末 (TERM) は使えません。"};
   if (LINES < kRows || COLS < kColumns) {

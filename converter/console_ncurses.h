@@ -1,8 +1,12 @@
 // The console in a real terminal, through ncursesw.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "converter/console.h"
 
@@ -12,6 +16,22 @@ struct TerminalConsole {
   std::unique_ptr<Console> console;  // null when the terminal cannot be used
   std::string failure;               // then: what the user is told (UTF-8)
 };
+
+// The terminal's size as the console sees it before taking the terminal over: columns and rows (none
+// when unknown), a way to send it bytes and a short wait for it to answer.
+struct TerminalSize {
+  std::function<std::optional<std::pair<int, int>>()> size;
+  std::function<void(std::string_view)> send;
+  std::function<void()> wait;
+};
+
+// The xterm request to make the window 25 rows by 80 columns.
+inline constexpr std::string_view kWindowSizeRequest = "\x1b[8;25;80t";
+
+// A terminal smaller than 80 × 25 is asked to grow (many terminals ignore it) and looked at again.
+// The size that is still too small, or none when the terminal is (now) large enough or its size is
+// unknown.
+std::optional<std::pair<int, int>> too_small_after_asking(const TerminalSize& terminal);
 
 // Takes over the terminal: needs one of at least 80 × 25. Destroying the console gives the terminal
 // back and leaves the last text screen in it, as the old console kept it after the program ended.

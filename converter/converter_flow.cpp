@@ -8,23 +8,23 @@
 #include <system_error>
 #include <vector>
 
-#include "common/lenient_number.h"
 #include "common/meeting_code.h"
 #include "common/rounding.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "converter/archive_filing.h"
 #include "converter/archive_list.h"
+#include "converter/leading_number.h"
 #include "converter/list_line.h"
+#include "converter/state_files.h"
+#include "converter/unpack_folder.h"
+#include "converter/work_folder.h"
 
 namespace kalvo {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kDoneLog = "tmp";
-constexpr const char* kBatchPosition = "ooo.tmp";
 
 struct Archives {
   std::vector<std::string> file_names;  // accepted archives in list order: list number n at n - 1
@@ -36,45 +36,55 @@ struct DoneLog {
   std::vector<long long> list_numbers; // what each logged line marks, in log order
 };
 
-bool file_exists(const std::string& sjis_path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(pavu::os_path(sjis_path), error));
-}
-
-// Deletes a state file; the failure when it stands there and cannot be deleted. (A read-only file system
-// refuses the deletion of a file that is not there too.)
-std::optional<pavu::FileError> delete_file(const std::string& sjis_path) {
-  std::error_code error;
-  fs::remove(pavu::os_path(sjis_path), error);
-  if (error && file_exists(sjis_path)) return pavu::FileError(sjis_path, error.message());
-  return std::nullopt;
-}
-
-void show_file_error(Console& console, const pavu::FileError& error, const std::string& what) {
+// A message at the foot of the screen, which stays in the terminal after the program has ended.
+void show_message(Console& console, const std::string& sjis) {
   console.set_text_colour(text_colour::white);
   console.locate(24, 1);
-  console.print(pavu::sjis("ファイル ") + error.path() + what + pavu::sjis("（") + error.failure() + pavu::sjis("）。"));
   console.clear_to_end_of_row();
+  console.locate(25, 1);
+  console.clear_to_end_of_row();
+  console.locate(24, 1);
+  console.print(sjis);
   console.bell();
 }
 
-// State files as the text-file helpers name them (Shift-JIS paths).
-std::string state_file(const fs::path& dir, const char* name) { return pavu::utf8_to_sjis((dir / name).string()); }
+void show_file_error(Console& console, const pavu::FileError& error, const std::string& what) {
+  show_message(console, pavu::sjis("ファイル ") + error.path() + what + pavu::sjis("（") + error.failure() +
+                            pavu::sjis("）。"));
+}
 
-// Creates the done-log with its header when it is missing. A done-log without any line (not even the
-// header) is created afresh too: otherwise the first choice would be taken for the header and lost.
-DoneLog read_done_log(const fs::path& dir) {
-  const std::string path = state_file(dir, kDoneLog);
-  if (!file_exists(path)) pavu::write_text_file(path, "0\r\n");
-  std::vector<std::string> lines = pavu::read_lines(path);
-  if (lines.empty()) {
-    pavu::write_text_file(path, "0\r\n");
-    lines.push_back("0");
+// A name the converter needs is taken by something that is not the converter's.
+void show_name_taken(Console& console, const std::string& name, StateFile::Status status) {
+  const std::string what = status == StateFile::Status::users
+                               ? pavu::sjis(" は利用者のファイルで、kalvo14 の作業記録ではありません。")
+                               : pavu::sjis(" は普通のファイルではありません（リンク、フォルダなど）。");
+  show_message(console, pavu::sjis("「") + name + pavu::sjis("」") + what +
+                            pavu::sjis("kalvo14 はこの名前を使います。名前を変えるか移してから起動してください。"));
+}
+
+// The state files as they stand at the start of a pass; false (with the message shown) when one of
+// them is not the converter's to use.
+bool state_files_usable(Console& console, const StateFile& state, const char* name) {
+  switch (state.status) {
+    case StateFile::Status::absent:
+    case StateFile::Status::ours:
+      return true;
+    case StateFile::Status::users:
+    case StateFile::Status::not_regular:
+      show_name_taken(console, name, state.status);
+      return false;
+    case StateFile::Status::unreadable:
+      show_file_error(console, pavu::FileError(name, state.failure), pavu::sjis(" を使えません"));
+      return false;
   }
+  return false;
+}
+
+DoneLog done_log_of(const StateFile& state) {
   DoneLog log;
-  log.count = static_cast<long long>(lines.size()) - 1;
-  for (std::size_t i = 1; i < lines.size(); ++i)
-    log.list_numbers.push_back(pavu::round_half_even(pavu::read_number(lines[i])));
+  log.count = static_cast<long long>(state.lines.size()) - 1;
+  for (std::size_t i = 1; i < state.lines.size(); ++i)
+    log.list_numbers.push_back(pavu::round_half_even(read_leading_number(state.lines[i])));
   return log;
 }
 
@@ -111,32 +121,41 @@ Ending no_archive(Console& console) {
   console.print(message);
   for (int i = 0; i < 7; ++i) console.bell();
   console.wait_key(std::chrono::seconds(1));
-  console.clear_screen();
+  // The message stays, so that it can still be read in the terminal after the end.
   return Ending::no_archive;
 }
 
 // A state file left behind would make the next start carry on from this run's choices, so a state file
-// that cannot be deleted is reported and the end counts as a stop.
-Ending end_with(Console& console, const fs::path& dir, const std::string& farewell, Ending ending) {
-  std::optional<pavu::FileError> batch_left = delete_file(state_file(dir, kBatchPosition));
-  std::optional<pavu::FileError> log_left = delete_file(state_file(dir, kDoneLog));
+// that cannot be deleted is reported and the end counts as a stop. Only the converter's own state files
+// are deleted: one that a user put there meanwhile stays.
+Ending end_with(Console& console, const WorkFolder& work, const std::string& farewell, Ending ending) {
+  std::optional<pavu::FileError> left;
+  for (const char* name : {kBatchPosition, kDoneLog}) {
+    const StateFile state = name == kDoneLog ? read_done_log(work) : read_batch_position(work);
+    if (state.status != StateFile::Status::ours) continue;
+    try {
+      work.remove(name);
+    } catch (const pavu::FileError& error) {
+      if (!left) left = error;
+    }
+  }
   console.clear_screen();
   console.print(farewell);
   console.new_line();
-  if (batch_left || log_left) {
+  if (left) {
     static const std::string cannot_delete = pavu::sjis(" を消せません");
-    show_file_error(console, batch_left ? *batch_left : *log_left, cannot_delete);
+    show_file_error(console, *left, cannot_delete);
     return Ending::stopped;
   }
   return ending;
 }
 
-Ending finish(Console& console, const fs::path& dir) {
+Ending finish(Console& console, const WorkFolder& dir) {
   static const std::string text = pavu::sjis("おわり");
   return end_with(console, dir, text, Ending::finished);
 }
 
-Ending goodbye(Console& console, const fs::path& dir) {
+Ending goodbye(Console& console, const WorkFolder& dir) {
   static const std::string text = pavu::sjis("さいなら");
   return end_with(console, dir, text, Ending::goodbye);
 }
@@ -164,20 +183,30 @@ Archives list_archives(Console& console, const std::vector<std::string>& matches
 }
 
 // One pass: nullopt when the next pass is to begin.
-std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
+std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
   console.clear_screen();
   draw_frame(console);
 
-  std::vector<std::string> matches = find_archives(dir);
+  std::vector<std::string> matches = find_archives(work.path());
   if (matches.empty()) return no_archive(console);
 
-  DoneLog log = read_done_log(dir);
+  // Both state files are looked at before anything is written: one that is not the converter's
+  // ends the program with every file as it was.
+  StateFile log_file = read_done_log(work);
+  const StateFile batch_file = read_batch_position(work);
+  if (!state_files_usable(console, log_file, kDoneLog) || !state_files_usable(console, batch_file, kBatchPosition))
+    return Ending::stopped;
+  if (log_file.status == StateFile::Status::absent) {
+    work.create_new(kDoneLog, done_log_header());
+    log_file.lines = {"0"};
+  }
+  DoneLog log = done_log_of(log_file);
   Archives archives = list_archives(console, matches);
   const long long listed = static_cast<long long>(archives.file_names.size());
 
   console.locate(2, 2);
   console.print(number_style(log.count) + " / " + number_style(listed));
-  if (listed <= log.count) return finish(console, dir);
+  if (listed <= log.count) return finish(console, work);
   for (long long n : log.list_numbers) draw_done_mark(console, n, archives.list_texts);
 
   static const std::string title = "KALVO Ver1.4";
@@ -185,8 +214,8 @@ std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
   console.locate(1, 65);
   console.print(title);
 
-  const std::string batch_file = state_file(dir, kBatchPosition);
-  bool batch = file_exists(batch_file);
+  bool batch = batch_file.status == StateFile::Status::ours;
+  bool batch_file_stands = batch;
   bool continuing = batch;
   std::string answer;
   double value = 0;
@@ -195,28 +224,30 @@ std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
       answer = "*";
     } else {
       answer = prompt(console);
-      if (answer.empty()) return finish(console, dir);
+      if (answer.empty()) return finish(console, work);
     }
     if (answer == "*") {
       double last = 0;
       if (continuing) {
-        std::vector<std::string> lines = pavu::read_lines(batch_file);
-        last = lines.empty() ? 0 : pavu::read_number(lines.front());
+        last = read_leading_number(batch_file.lines.front());
+      } else if (batch_file_stands) {
+        work.rewrite(kBatchPosition, batch_position_text("0"));
       } else {
-        pavu::write_text_file(batch_file, "0\r\n");
+        work.create_new(kBatchPosition, batch_position_text("0"));
+        batch_file_stands = true;
       }
       batch = true;
       double next = last + 1;
-      if (next > static_cast<double>(listed)) return goodbye(console, dir);
+      if (next > static_cast<double>(listed)) return goodbye(console, work);
       answer = decimal_text(next);
-      pavu::write_text_file(batch_file, answer + "\r\n");
+      work.rewrite(kBatchPosition, batch_position_text(answer));
     }
     continuing = false;
-    value = pavu::read_number(answer);
+    value = read_leading_number(answer);
     // An answer that rounds to 0 (up to one half) names no archive, so it is asked again like 0.
     if (value > 0 && value <= static_cast<double>(listed) && pavu::round_half_even(value) >= 1) break;
   }
-  pavu::append_text_file(state_file(dir, kDoneLog), answer + "\r\n");
+  work.append(kDoneLog, answer + "\r\n");
 
   static const std::string loading = pavu::sjis("◆出馬＋競走馬ファイル読込中");
   const long long chosen = pavu::round_half_even(value);
@@ -228,7 +259,7 @@ std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
   draw_list_line(console, chosen, archives.list_texts);
 
   const std::string file_name = archives.file_names[static_cast<std::size_t>(chosen - 1)];
-  if (!file_archive(console, dir, file_name).filed) return Ending::stopped;
+  if (!file_archive(console, work, file_name).filed) return Ending::stopped;
 
   if (!batch) {
     static const std::string press_return = pavu::sjis("[ ﾘﾀｰﾝ ]");
@@ -244,10 +275,20 @@ std::optional<Ending> run_pass(Console& console, const fs::path& dir) {
 }  // namespace
 
 Ending run_converter(Console& console, const fs::path& work_dir) {
-  remove_leftover_temporaries(work_dir);
   try {
+    WorkFolder work(work_dir);
+    if (!work.lock()) {
+      show_message(console, pavu::sjis("この作業フォルダでは別の kalvo14 が動いています。それが終わってから起動してください。"));
+      return Ending::busy;
+    }
+    if (UnpackFolder::remove_leftover(work) == UnpackFolder::Leftover::not_ours) {
+      show_message(console, pavu::sjis("「") + kUnpackFolder +
+                                pavu::sjis("」は kalvo14 の作業用フォルダではありません。kalvo14 はこの名前を使います。"
+                                           "名前を変えるか移してから起動してください。"));
+      return Ending::stopped;
+    }
     for (;;)
-      if (std::optional<Ending> ending = run_pass(console, work_dir)) return *ending;
+      if (std::optional<Ending> ending = run_pass(console, work)) return *ending;
   } catch (const pavu::FileError& error) {
     static const std::string cannot_use = pavu::sjis(" を使えません");
     show_file_error(console, error, cannot_use);

@@ -1,15 +1,18 @@
 #include "converter/lzh_reader.h"
 
+#include <fcntl.h>
 #include <lhasa.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "converter/work_folder.h"
 
 namespace kalvo {
 
@@ -23,33 +26,6 @@ std::array<std::uint16_t, 256> make_crc_table() {
     table[i] = static_cast<std::uint16_t>(crc);
   }
   return table;
-}
-
-bool is_separator(unsigned char b) { return b == '\\' || b == '/' || b == 0xFF; }
-
-// Splits stored name bytes at folder separators; a backslash that is the second byte of a Shift-JIS
-// character ("表" is 95 5C) is part of the character.
-void split_into(std::string_view bytes, std::vector<std::string>& parts, bool& starts_at_root) {
-  std::string part;
-  bool first = true;
-  auto finish = [&](bool at_separator) {
-    if (first && at_separator && part.empty() && parts.empty()) starts_at_root = true;
-    first = false;
-    if (!part.empty() && part != ".") parts.push_back(part);
-    part.clear();
-  };
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (pavu::is_sjis_lead_byte(b) && i + 1 < bytes.size()) {
-      part += bytes.substr(i, 2);
-      ++i;
-    } else if (is_separator(b)) {
-      finish(true);
-    } else {
-      part += static_cast<char>(b);
-    }
-  }
-  finish(false);
 }
 
 std::uint32_t little_endian(const std::uint8_t* p, std::size_t size) {
@@ -118,20 +94,60 @@ std::uint16_t update_crc16(std::uint16_t crc, const unsigned char* data, std::si
 }
 
 std::string ArchiveEntry::shown_name() const {
-  std::string shown = absolute ? "/" : "";
-  for (std::size_t i = 0; i < name_parts.size(); ++i) shown += (i ? "/" : "") + name_parts[i];
+  std::string shown = name.absolute ? "/" : "";
+  for (std::size_t i = 0; i < name.parts.size(); ++i) shown += (i ? "/" : "") + name.parts[i];
   return shown;
 }
 
-LzhReader::LzhReader(const std::filesystem::path& archive) {
-  file_ = std::fopen(archive.c_str(), "rb");
-  if (!file_) throw pavu::FileError(archive.string(), std::strerror(errno));
-  stream_ = lha_input_stream_from_FILE(file_);
+// The library reads the archive through this stream: positioned reads of the opened file, so that
+// a second reader over the same file keeps its own place.
+struct LzhReader::Stream {
+  int fd = -1;
+  std::uint64_t offset = 0;
+
+  static int read(void* handle, void* buffer, std::size_t size) {
+    auto* self = static_cast<Stream*>(handle);
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pread(self->fd, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(self->offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+      self->offset += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<int>(done);
+  }
+  static int skip(void* handle, std::size_t bytes) {
+    static_cast<Stream*>(handle)->offset += bytes;
+    return 1;
+  }
+  static void close(void*) {}
+};
+
+namespace {
+
+const LHAInputStreamType kStreamType = {&LzhReader::Stream::read, &LzhReader::Stream::skip, &LzhReader::Stream::close};
+
+}  // namespace
+
+LzhReader::LzhReader(const WorkFolder& folder, const std::string& name) {
+  fd_ = ::openat(folder.fd(), system_name(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) throw pavu::FileError(name, std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    throw pavu::FileError(name, pavu::sjis("普通のファイルではありません"));
+  }
+  size_ = static_cast<std::uint64_t>(status.st_size);
+  stream_state_ = std::make_unique<Stream>();
+  stream_state_->fd = fd_;
+  stream_ = lha_input_stream_new(&kStreamType, stream_state_.get());
   reader_ = stream_ ? lha_reader_new(stream_) : nullptr;
   if (!reader_) {
     if (stream_) lha_input_stream_free(stream_);
-    std::fclose(file_);
-    throw pavu::FileError(archive.string(), "out of memory");
+    ::close(fd_);
+    throw pavu::FileError(name, "out of memory");
   }
   // Folders are never created, so the reader need not hand them back a second time.
   lha_reader_set_dir_policy(reader_, LHA_READER_DIR_PLAIN);
@@ -140,16 +156,21 @@ LzhReader::LzhReader(const std::filesystem::path& archive) {
 LzhReader::~LzhReader() {
   lha_reader_free(reader_);
   lha_input_stream_free(stream_);
-  std::fclose(file_);
+  ::close(fd_);
 }
 
 std::optional<ArchiveEntry> LzhReader::next() {
   LHAFileHeader* header = lha_reader_next_file(reader_);
   if (!header) return std::nullopt;
+  ++current_;
   ArchiveEntry entry;
   entry.kind = kind_of(*header);
   entry.length = header->length;
   entry.crc = header->crc;
+  entry.method.assign(header->compress_method, strnlen(header->compress_method, 5));
+  entry.known_method = entry.kind == EntryKind::folder || entry.kind == EntryKind::link ||
+                       lha_decoder_for_name(header->compress_method) != nullptr;
+  entry.mac_binary = header->os_type == LHA_OS_TYPE_MACOS;
   std::string folder, name;
   if (!stored_name(*header, folder, name)) {
     folder = header->path ? header->path : "";
@@ -166,17 +187,99 @@ std::optional<ArchiveEntry> LzhReader::next() {
       }
     }
   }
-  bool folder_at_root = false, name_at_root = false;
-  split_into(folder, entry.name_parts, folder_at_root);
-  split_into(name, entry.name_parts, name_at_root);
-  entry.absolute = folder.empty() ? name_at_root : folder_at_root;
-  if (!entry.name_parts.empty()) {
-    const std::string& first = entry.name_parts.front();
-    if (first.size() == 2 && first[1] == ':') entry.absolute = true;
-  }
+  entry.name = read_stored_name(folder, name);
   return entry;
 }
 
 std::size_t LzhReader::read(unsigned char* buffer, std::size_t size) { return lha_reader_read(reader_, buffer, size); }
+
+bool LzhReader::library_check_current() {
+  Stream state;
+  state.fd = fd_;
+  LHAInputStream* stream = lha_input_stream_new(&kStreamType, &state);
+  if (!stream) return false;
+  LHAReader* reader = lha_reader_new(stream);
+  bool sound = false;
+  if (reader) {
+    lha_reader_set_dir_policy(reader, LHA_READER_DIR_PLAIN);
+    LHAFileHeader* header = nullptr;
+    for (std::size_t i = 0; i < current_; ++i) header = lha_reader_next_file(reader);
+    sound = header != nullptr && lha_reader_check(reader, nullptr, nullptr) != 0;
+    lha_reader_free(reader);
+  }
+  lha_input_stream_free(stream);
+  return sound;
+}
+
+ArchiveLayout LzhReader::layout() const {
+  ArchiveLayout layout;
+  layout.file_size = size_;
+  std::uint64_t at = 0;
+  for (;;) {
+    layout.end_offset = at;
+    if (at == size_) {
+      layout.end = layout.headers == 0 ? ArchiveLayout::End::no_header : ArchiveLayout::End::physical_end;
+      return layout;
+    }
+    std::uint8_t head[32] = {};
+    ssize_t got = ::pread(fd_, head, sizeof head, static_cast<off_t>(at));
+    if (got <= 0) {
+      layout.end = ArchiveLayout::End::cut_in_header;
+      return layout;
+    }
+    if (head[0] == 0) {
+      layout.end = ArchiveLayout::End::end_mark;
+      return layout;
+    }
+    const auto available = static_cast<std::size_t>(got);
+    if (available < 22) {
+      layout.end = ArchiveLayout::End::cut_in_header;
+      return layout;
+    }
+    auto printable = [](std::uint8_t b) { return b >= 0x21 && b <= 0x7E; };
+    if (head[2] != '-' || head[6] != '-' || !printable(head[3]) || !printable(head[4]) || !printable(head[5])) {
+      layout.end = ArchiveLayout::End::no_header;
+      return layout;
+    }
+    std::uint64_t header_size = 0, smallest = 0;
+    switch (head[20]) {
+      case 0:
+      case 1:
+        header_size = head[0] + 2u;
+        smallest = 24;
+        break;
+      case 2:
+        header_size = little_endian(head, 2);
+        smallest = 26;
+        break;
+      case 3:
+        if (available < 28) {
+          layout.end = ArchiveLayout::End::cut_in_header;
+          return layout;
+        }
+        header_size = little_endian(head + 24, 4);
+        smallest = 32;
+        break;
+      default:
+        layout.end = ArchiveLayout::End::no_header;
+        return layout;
+    }
+    if (header_size < smallest) {
+      layout.end = ArchiveLayout::End::no_header;
+      return layout;
+    }
+    if (at + header_size > size_) {
+      layout.end = ArchiveLayout::End::cut_in_header;
+      return layout;
+    }
+    const std::uint64_t next = at + header_size + little_endian(head + 7, 4);
+    if (next > size_) {
+      layout.end = ArchiveLayout::End::cut_in_data;
+      return layout;
+    }
+    ++layout.headers;
+    at = next;
+  }
+}
 
 }  // namespace kalvo

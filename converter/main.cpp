@@ -54,5 +54,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   terminal.console.reset();
-  return ending == kalvo::Ending::stopped ? 1 : 0;
+  return ending == kalvo::Ending::stopped || ending == kalvo::Ending::busy ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "converter/archive_list.h"
 #include "converter/console_memory.h"
 #include "converter/lzh_reader.h"
+#include "converter/work_folder.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -52,7 +53,7 @@ TEST(ArchiveListTest, RegularFilesOnlySortedByName) {
 }
 
 std::vector<ArchiveEntry> entries_of(const std::string& archive) {
-  LzhReader reader(fixtures() / archive);
+  LzhReader reader(WorkFolder(fixtures()), archive);
   std::vector<ArchiveEntry> entries;
   while (auto entry = reader.next()) entries.push_back(*entry);
   return entries;
@@ -65,13 +66,13 @@ TEST(LzhReaderTest, NamesComeAsStoredWithTheirFolders) {
   EXPECT_EQ(level0[0].length, 66u);
   EXPECT_EQ(entries_of("2405125.lzh")[2].shown_name(), "readme.txt");
   std::vector<ArchiveEntry> nested = entries_of("2501063.lzh");
-  EXPECT_EQ(nested[1].name_parts, (std::vector<std::string>{"DATA", "JRA#UMAJ.DAT"}));
+  EXPECT_EQ(nested[1].name.parts, (std::vector<std::string>{"DATA", "JRA#UMAJ.DAT"}));
 
   std::vector<ArchiveEntry> hostile = entries_of("2504015.lzh");
   ASSERT_EQ(hostile.size(), 10u);
-  EXPECT_EQ(hostile[0].name_parts, (std::vector<std::string>{"..", "escape0.txt"}));
-  EXPECT_EQ(hostile[1].name_parts, (std::vector<std::string>{"..", "escape2.txt"}));
-  EXPECT_TRUE(hostile[2].absolute);
+  EXPECT_EQ(hostile[0].name.parts, (std::vector<std::string>{"..", "escape0.txt"}));
+  EXPECT_EQ(hostile[1].name.parts, (std::vector<std::string>{"..", "escape2.txt"}));
+  EXPECT_TRUE(hostile[2].name.absolute);
   EXPECT_EQ(hostile[2].shown_name(), "/tmp/kalvo14-absolute-probe.txt");
   EXPECT_EQ(hostile[3].kind, EntryKind::link);
   EXPECT_EQ(hostile[3].shown_name(), "JRA#DEN1.DAT");
@@ -83,7 +84,7 @@ TEST(LzhReaderTest, NamesComeAsStoredWithTheirFolders) {
 TEST(LzhReaderTest, AnythingButAnArchiveHasNoEntries) {
   EXPECT_TRUE(entries_of("2503035.lzh").empty());  // a web page
   EXPECT_TRUE(entries_of("2503045.lzh").empty());  // an empty file
-  EXPECT_THROW(LzhReader(fixtures() / "0000000.lzh"), pavu::FileError);
+  EXPECT_THROW(LzhReader(WorkFolder(fixtures()), "0000000.lzh"), pavu::FileError);
 }
 
 TEST(LzhReaderTest, Crc16OfTheCheckString) {
@@ -93,9 +94,11 @@ TEST(LzhReaderTest, Crc16OfTheCheckString) {
 
 ArchiveEntry entry_named(std::vector<std::string> parts, EntryKind kind = EntryKind::regular, bool absolute = false) {
   ArchiveEntry entry;
-  entry.name_parts = std::move(parts);
+  entry.name.reading = NameReading::sjis;
+  entry.name.parts = std::move(parts);
+  if (!entry.name.parts.empty()) entry.name.system_last = pavu::sjis_to_utf8(entry.name.parts.back());
   entry.kind = kind;
-  entry.absolute = absolute;
+  entry.name.absolute = absolute;
   return entry;
 }
 
@@ -160,7 +163,7 @@ TEST(FileArchiveTest, EveryMethodAndHeaderLevelFilesBothDataFiles) {
     Workspace ws;
     copy_fixture(c.archive, ws.work);
     MemoryConsole console;
-    FilingResult result = file_archive(console, ws.work, c.archive);
+    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
     const std::string code = std::string(c.archive).substr(0, 7);
     EXPECT_TRUE(result.filed) << c.archive;
     EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), data_of(code, "JRA#DEN1.DAT")) << c.archive;
@@ -186,8 +189,8 @@ TEST(FileArchiveTest, FilingAgainReplacesThePairAndLeavesOtherDays) {
   write_file(ws.work / "R2405125.JRA", "another day");
   write_file(ws.work / "H2405125.JRA", "another day's horses");
   MemoryConsole console;
-  ASSERT_TRUE(file_archive(console, ws.work, "9612155.LZH").filed);
-  ASSERT_TRUE(file_archive(console, ws.work, "9612155.LZH").filed);
+  ASSERT_TRUE(file_archive(console, WorkFolder(ws.work), "9612155.LZH").filed);
+  ASSERT_TRUE(file_archive(console, WorkFolder(ws.work), "9612155.LZH").filed);
   EXPECT_EQ(read_file(ws.work / "R9612155.JRA"), data_of("9612155", "JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(ws.work / "H9612155.JRA"), data_of("9612155", "JRA#UMAJ.DAT"));
   EXPECT_EQ(read_file(ws.work / "R2405125.JRA"), "another day");
@@ -198,44 +201,56 @@ TEST(FileArchiveTest, BadArchiveKeepsTheOldPairAndLeavesNothingBehind) {
   struct Case {
     const char* archive;
     DataFileState race_cards, horse_records;
-    const char* shown;  // what the message says
+    std::vector<std::string> said;  // the lines of the report after its headline, each with its true reason
   } cases[] = {
-      {"2502014.lzh", DataFileState::unpacked, DataFileState::missing, "JRA#UMAJ.DAT がありません。"},
-      {"2503015.lzh", DataFileState::unpacked, DataFileState::damaged, "JRA#UMAJ.DAT が壊れています。"},
-      {"2503025.lzh", DataFileState::damaged, DataFileState::unpacked, "JRA#DEN1.DAT が壊れています。"},
-      {"2503035.lzh", DataFileState::missing, DataFileState::missing,
-       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
-      {"2503045.lzh", DataFileState::missing, DataFileState::missing,
-       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
-      {"2503055.lzh", DataFileState::damaged, DataFileState::unpacked, "JRA#DEN1.DAT が壊れています。"},
+      {"2502014.lzh", DataFileState::unpacked, DataFileState::missing,
+       {"JRA#DEN1.DAT は正しく読めましたが、JRA#UMAJ.DAT が使えないので捨てました。", "JRA#UMAJ.DAT がありません。"}},
+      {"2503015.lzh", DataFileState::unpacked, DataFileState::damaged,
+       {"書庫が途中で切れています（2 番目の項目のデータの中）。",
+        "JRA#DEN1.DAT は正しく読めましたが、JRA#UMAJ.DAT が使えないので捨てました。",
+        "JRA#UMAJ.DAT が壊れています（長さが違います）。"}},
+      {"2503025.lzh", DataFileState::damaged, DataFileState::unpacked,
+       {"JRA#DEN1.DAT が壊れています（CRC が違います）。",
+        "JRA#UMAJ.DAT は正しく読めましたが、JRA#DEN1.DAT が使えないので捨てました。"}},
+      {"2503035.lzh", DataFileState::missing, DataFileState::missing, {"LZH 書庫ではありません。"}},
+      {"2503045.lzh", DataFileState::missing, DataFileState::missing, {"LZH 書庫ではありません（空のファイルです）。"}},
+      {"2503055.lzh", DataFileState::damaged, DataFileState::unpacked,
+       {"JRA#DEN1.DAT が壊れています（長すぎます）。",
+        "JRA#UMAJ.DAT は正しく読めましたが、JRA#DEN1.DAT が使えないので捨てました。"}},
       {"2504025.lzh", DataFileState::missing, DataFileState::missing,
-       "JRA#DEN1.DAT がありません。JRA#UMAJ.DAT がありません。"},
+       {"JRA#DEN1.DAT がありません。", "JRA#UMAJ.DAT がありません。"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
     Workspace ws;
     copy_fixture(c.archive, ws.work);
     const std::string code = std::string(c.archive).substr(0, 7);
     write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
     write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
     MemoryConsole console;
-    FilingResult result = file_archive(console, ws.work, c.archive);
-    EXPECT_FALSE(result.filed) << c.archive;
-    EXPECT_EQ(result.race_cards, c.race_cards) << c.archive;
-    EXPECT_EQ(result.horse_records, c.horse_records) << c.archive;
-    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards") << c.archive;
-    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records") << c.archive;
-    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}))
-        << c.archive;
+    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
+    EXPECT_FALSE(result.filed);
+    EXPECT_EQ(result.race_cards, c.race_cards);
+    EXPECT_EQ(result.horse_records, c.horse_records);
+    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
+    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
+    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}));
     EXPECT_EQ(names_in(ws.base.path()), std::set<std::string>{"work"});
 
-    // The message names the archive and what is wrong, below the entries, and rings the bell.
+    // The report names the archive and what is wrong, below the entries, and rings the bell.
     int row = 6 + static_cast<int>(result.entries.size());
     EXPECT_EQ(console.row_utf8(row), "書庫 " + std::string(c.archive) + " の出馬表と競走馬のファイルを登録できません:");
-    EXPECT_EQ(console.row_utf8(row + 1), "  " + std::string(c.shown));
-    EXPECT_EQ(console.row_utf8(row + 2), "  R" + code + ".JRA と H" + code + ".JRA は元のままです。");
-    EXPECT_EQ(console.cell(row, 1).colour, text_colour::white);
+    for (const std::string& line : c.said) EXPECT_EQ(console.row_utf8(++row), "  " + line);
+    EXPECT_EQ(console.row_utf8(++row), "  R" + code + ".JRA と H" + code + ".JRA は元のままです。");
+    EXPECT_EQ(console.cell(row, 3).colour, text_colour::white);
     EXPECT_EQ(console.bells(), 1);
     EXPECT_EQ(console.text(5, 24, 28), pavu::sjis("　　　　　解凍中です　　　　"));
+    // Nothing of a refused archive is shown as unpacked: what was read soundly was thrown away.
+    for (const EntryReport& entry : result.entries) {
+      EXPECT_NE(entry.outcome, EntryOutcome::race_cards) << entry.shown_name;
+      EXPECT_NE(entry.outcome, EntryOutcome::horse_records) << entry.shown_name;
+      EXPECT_NE(entry.outcome, EntryOutcome::unpacked) << entry.shown_name;
+    }
   }
 }
 
@@ -245,7 +260,7 @@ TEST(FileArchiveTest, HostileEntriesAreSkippedAndShownAndTheDataFilesStillFiled)
   Workspace ws;
   copy_fixture("2504015.lzh", ws.work);
   MemoryConsole console;
-  FilingResult result = file_archive(console, ws.work, "2504015.lzh");
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2504015.lzh");
   EXPECT_TRUE(result.filed);
   EXPECT_EQ(read_file(ws.work / "R2504015.JRA"), data_of("2504015", "JRA#DEN1.DAT"));
   EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2504015.lzh", "R2504015.JRA", "H2504015.JRA"}));
@@ -274,10 +289,13 @@ TEST(FileArchiveTest, LinksStandingInTheWorkingDirectoryAreReplacedNotFollowed) 
   fs::create_symlink(outside_note, ws.work / "readme.txt");
   fs::create_symlink(outside_cards, ws.work / "R2405125.JRA");
   MemoryConsole console;
-  EXPECT_TRUE(file_archive(console, ws.work, "2405125.lzh").filed);
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  EXPECT_TRUE(result.filed);
   EXPECT_EQ(read_file(outside_note), "must stay");
   EXPECT_EQ(read_file(outside_cards), "must stay too");
-  EXPECT_FALSE(fs::is_symlink(ws.work / "readme.txt"));
+  // Another entry never takes a name that stands, a link included; the filed name is replaced.
+  EXPECT_TRUE(fs::is_symlink(ws.work / "readme.txt"));
+  EXPECT_EQ(result.entries[2].outcome, EntryOutcome::skipped_existing);
   EXPECT_FALSE(fs::is_symlink(ws.work / "R2405125.JRA"));
   EXPECT_EQ(read_file(ws.work / "R2405125.JRA"), data_of("2405125", "JRA#DEN1.DAT"));
 }
@@ -290,9 +308,9 @@ TEST(FileArchiveTest, NamesThatCannotBeWrittenAreReported) {
   fs::create_directories(ws.work / "readme.txt" / "inside");
   fs::create_directories(ws.work / "R2405125.JRA" / "inside");
   MemoryConsole console;
-  FilingResult result = file_archive(console, ws.work, "2405125.lzh");
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_FALSE(result.filed);
-  EXPECT_EQ(result.entries[2].outcome, EntryOutcome::write_failed);
+  EXPECT_EQ(result.entries[2].outcome, EntryOutcome::skipped_existing);
   EXPECT_FALSE(result.rename_failure.empty());
   EXPECT_EQ(read_file(ws.work / "H2405125.JRA"), "old horse records");
   EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2405125.lzh", "readme.txt", "R2405125.JRA", "H2405125.JRA"}));
@@ -302,7 +320,7 @@ TEST(FileArchiveTest, NamesThatCannotBeWrittenAreReported) {
 TEST(FileArchiveTest, MissingArchiveIsReportedByName) {
   Workspace ws;
   MemoryConsole console;
-  FilingResult result = file_archive(console, ws.work, "2405125.lzh");
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_FALSE(result.filed);
   EXPECT_FALSE(result.open_failure.empty());
   EXPECT_EQ(console.row_utf8(6), "書庫 2405125.lzh の出馬表と競走馬のファイルを登録できません:");

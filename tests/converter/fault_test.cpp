@@ -1,6 +1,6 @@
 // The converter under faults: archives cut short at every length or with a bit flipped in any byte, a
 // working directory that takes no change at all (read-only) or only small files (nearly full), odd
-// batch positions, and temporary files left by a killed run.
+// and the unpacking folder left by a killed run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -26,6 +26,8 @@
 #include "converter/archive_filing.h"
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
+#include "converter/unpack_folder.h"
+#include "converter/work_folder.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -146,6 +148,7 @@ const char* ending_name(Ending ending) {
     case Ending::finished: return "finished";
     case Ending::goodbye: return "goodbye";
     case Ending::stopped: return "stopped";
+    case Ending::busy: return "busy";
   }
   return "?";
 }
@@ -187,7 +190,7 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
       Ending ending = run_converter(console, dir.path());
       return ending_and_rows(ending, console);
     });
-    const std::string row_24 = "ファイル " + (dir / c.file).string() + " " + c.failing + "（Read-only file system）。";
+    const std::string row_24 = std::string("ファイル ") + c.file + " " + c.failing + "（Read-only file system）。";
     EXPECT_EQ(seen.substr(0, seen.find('\n')), "stopped") << seen;
     EXPECT_NE(seen.find("\n" + row_24 + "\n"), std::string::npos) << seen;
     EXPECT_EQ(names_in(dir.path()), before);
@@ -204,7 +207,7 @@ TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAn
   write_file(dir / "H9612155.JRA", "old horse records");
   const std::string seen = in_child([] { return limit_file_size(20); }, [&] {
     MemoryConsole console;
-    FilingResult result = file_archive(console, dir.path(), "9612155.LZH");
+    FilingResult result = file_archive(console, WorkFolder(dir.path()), "9612155.LZH");
     std::string text = result.filed ? "filed\n" : "not filed\n";
     for (int row = 6; row <= 11; ++row) text += console.row_utf8(row) + "\n";
     return text;
@@ -214,9 +217,8 @@ TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAn
                   "  JRA#DEN1.DAT                          66  書き込めません（" + too_large + "）\n"
                   "  JRA#UMAJ.DAT                          75  書き込めません（" + too_large + "）\n"
                   "書庫 9612155.LZH の出馬表と競走馬のファイルを登録できません:\n"
-                  // one line, run on into the next row
-                  "  JRA#DEN1.DAT を書き込めません（" + too_large + "）。JRA#UMAJ.DAT を書き込めません\n"
-                  "（" + too_large + "）。\n"
+                  "  JRA#DEN1.DAT を書き込めません（" + too_large + "）。\n"
+                  "  JRA#UMAJ.DAT を書き込めません（" + too_large + "）。\n"
                   "  R9612155.JRA と H9612155.JRA は元のままです。\n");
   EXPECT_EQ(read_file(dir / "R9612155.JRA"), "old race cards");
   EXPECT_EQ(read_file(dir / "H9612155.JRA"), "old horse records");
@@ -265,7 +267,7 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
       write_file(work / ("R" + code + ".JRA"), "old race cards");
       write_file(work / ("H" + code + ".JRA"), "old horse records");
       MemoryConsole console;
-      FilingResult result = file_archive(console, work, damage.archive);
+      FilingResult result = file_archive(console, WorkFolder(work), damage.archive);
 
       const std::string now_cards = read_file(work / ("R" + code + ".JRA"));
       const std::string now_horses = read_file(work / ("H" + code + ".JRA"));
@@ -295,56 +297,45 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
   EXPECT_GT(refused, 0);
 }
 
-// --- Odd batch positions the flow tests leave out. The position is read like any number: its leading
-// decimal part, 0 when there is none or when it lies beyond any number.
+// --- What a killed converter left: its unpacking folder is removed at the next start; a user's files
+// that only look like the converter's, and a user's folder under the unpacking folder's name, stay.
 
-TEST(OddBatchPosition, ReadsAsItsLeadingNumber) {
-  struct Case {
-    const char* what;
-    std::string content;
-    Ending ending;
-    std::set<int> filed;  // list numbers filed: 1 = 2405125, 2 = 2412010, 3 = 9612155
-  } cases[] = {
-      {"twenty digits: past the list", "99999999999999999999\r\n", Ending::goodbye, {}},
-      {"four hundred digits: beyond any number, so 0", std::string(400, '9') + "\r\n", Ending::finished, {1, 2, 3}},
-      {"binary bytes: no number, so 0", std::string("\xff\xfe\x00\x01\r\n", 6), Ending::finished, {1, 2, 3}},
-      {"very many lines: the first counts", "2\r\n" + std::string(200000, '\n'), Ending::goodbye, {3}},
-      {"a fraction: 2.5 names list number 2", "1.5\r\n", Ending::goodbye, {2}},
-  };
-  const char* codes[] = {"2405125", "2412010", "9612155"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+TEST(LeftoverUnpackingFolder, TheConvertersOwnIsRemovedAndAUsersIsLeftAlone) {
+  {
     TempDir dir;
-    for (const char* name : {"9612155.LZH", "2405125.lzh", "2412010.lzh"}) copy_fixture(name, dir.path());
-    write_file(dir / "ooo.tmp", c.content);
-    MemoryConsole console;  // no keys: a batch never asks
-    EXPECT_EQ(run_converter(console, dir.path()), c.ending);
-    for (int n = 1; n <= 3; ++n)
-      EXPECT_EQ(fs::exists(dir / ("R" + std::string(codes[n - 1]) + ".JRA")), c.filed.count(n) == 1) << n;
-    EXPECT_FALSE(fs::exists(dir / "ooo.tmp"));
-    EXPECT_FALSE(fs::exists(dir / "tmp"));
+    copy_fixture("9612155.LZH", dir.path());
+    {
+      WorkFolder work(dir.path());
+      UnpackFolder left(work);  // as a killed converter leaves it, with an entry half written
+      std::string name;
+      const int fd = left.create_entry(name);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, "half", 4), 4);
+      ::close(fd);
+      std::error_code error;
+      fs::copy(dir / kUnpackFolder, dir / "copy", fs::copy_options::recursive, error);
+    }
+    fs::rename(dir / "copy", dir / kUnpackFolder);
+    for (const char* name : {".kalvo14-999999999-1", ".kalvo14-1-1"}) write_file(dir / name, "the user's");
+    MemoryConsole console;
+    console.type_line("1");
+    console.press_other_key();
+    EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "R9612155.JRA", "H9612155.JRA",
+                                                           ".kalvo14-999999999-1", ".kalvo14-1-1"}));
   }
-}
-
-// --- Temporary files left by a killed converter are removed at the next start, those of running
-// converters and whatever only looks like one are kept.
-
-TEST(LeftoverTemporaries, ThoseOfEndedProcessesAreRemovedAtTheStart) {
-  TempDir dir;
-  copy_fixture("9612155.LZH", dir.path());
-  const std::string own = ".kalvo14-" + std::to_string(::getpid()) + "-7";
-  for (const std::string& name : {std::string(".kalvo14-999999999-1"), own, std::string(".kalvo14-1-1"),
-                                  std::string(".kalvo14-abc-1"), std::string(".kalvo14-999999999-1x")})
-    write_file(dir / name, std::string(1000, 'x'));
-  fs::create_directory(dir / ".kalvo14-999999999-2");
-  MemoryConsole console;
-  console.type_line("1");
-  console.press_other_key();
-  EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);  // one archive, one choice: the end
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "R9612155.JRA", "H9612155.JRA",
-                                                         ".kalvo14-1-1",  // process 1 always runs
-                                                         ".kalvo14-abc-1", ".kalvo14-999999999-1x",
-                                                         ".kalvo14-999999999-2"}));
+  {
+    TempDir dir;
+    copy_fixture("9612155.LZH", dir.path());
+    fs::create_directory(dir / kUnpackFolder);
+    write_file(dir / kUnpackFolder / "entry-1", "the user's own");
+    MemoryConsole console;
+    EXPECT_EQ(run_converter(console, dir.path()), Ending::stopped);
+    EXPECT_NE((console.row_utf8(24) + console.row_utf8(25)).find("kalvo14 の作業用フォルダではありません"),
+              std::string::npos);
+    EXPECT_EQ(read_file(dir / kUnpackFolder / "entry-1"), "the user's own");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", kUnpackFolder}));
+  }
 }
 
 }  // namespace

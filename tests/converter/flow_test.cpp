@@ -2,7 +2,11 @@
 // what the user sees at every wait, the state files, single choices, batches and both endings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +15,7 @@
 #include "common/sjis.h"
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
+#include "converter/work_folder.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -96,7 +101,8 @@ TEST(FlowTest, NoArchiveRingsSevenTimesAndCreatesNoDoneLog) {
   EXPECT_EQ(p.colour, text_colour::red);
   EXPECT_EQ(c.console.bells(), 7);
   EXPECT_EQ(c.console.waits(), (std::vector<std::optional<std::chrono::milliseconds>>{std::chrono::seconds(1)}));
-  EXPECT_EQ(c.console.row_text(12), "");  // cleared again before the end
+  // The message stays on the screen, so that it is still in the terminal after the end.
+  EXPECT_EQ(c.console.row_utf8(12), std::string(22, ' ') + "出馬＋競走馬のファイルがありません");
   EXPECT_FALSE(fs::exists(c.dir / "tmp"));
 }
 
@@ -140,7 +146,7 @@ TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
   EXPECT_TRUE(first.cursor_visible);
   EXPECT_EQ(first.cursor_first_line, 13);
   EXPECT_EQ(first.cursor_last_line, 14);
-  EXPECT_EQ(first.done_log, "0\r\n");
+  EXPECT_EQ(first.done_log, "0 kalvo14\r\n");
   EXPECT_FALSE(first.batch_file);
 
   const Seen& after_filing = c.seen[1];
@@ -148,7 +154,7 @@ TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
   EXPECT_FALSE(after_filing.cursor_visible);
   EXPECT_EQ(column_text(after_filing.rows[5], 24), "     リネーム終了しました 　");
   EXPECT_EQ(after_filing.colour(5, 29), text_colour::red);
-  EXPECT_EQ(after_filing.done_log, "0\r\n2\r\n");
+  EXPECT_EQ(after_filing.done_log, "0 kalvo14\r\n2\r\n");
   EXPECT_TRUE(c.filed("2412010"));
   EXPECT_FALSE(c.filed("2405125"));
 
@@ -212,7 +218,7 @@ TEST(FlowTest, AnswersThatNameNoArchiveAskAgainAndLogNothing) {
   EXPECT_EQ(c.run(), Ending::finished);  // the last answer is blank: the end
   ASSERT_EQ(c.seen.size(), answers.size());
   for (const Seen& s : c.seen) {
-    EXPECT_EQ(s.done_log, "0\r\n");
+    EXPECT_EQ(s.done_log, "0 kalvo14\r\n");
     EXPECT_EQ(s.rows[2], "  0  /  3");
     EXPECT_EQ(column_text(s.rows[5], 16), "  リネームするファイルの番号を入力してください");  // the old answer is gone
   }
@@ -228,7 +234,7 @@ TEST(FlowTest, HalfGoesToTheEvenListNumberAndTheAnswerIsLoggedAsTyped) {
   c.console.type_line("");
   EXPECT_EQ(c.run(), Ending::finished);
   ASSERT_EQ(c.seen.size(), 3u);
-  EXPECT_EQ(c.seen[1].done_log, "0\r\n2.5\r\n");
+  EXPECT_EQ(c.seen[1].done_log, "0 kalvo14\r\n2.5\r\n");
   EXPECT_TRUE(c.filed("2412010"));
   EXPECT_EQ(c.seen[2].rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
 }
@@ -256,7 +262,7 @@ TEST(FlowTest, ChoosingTheSameArchiveTwiceCountsTwice) {
   }
   EXPECT_EQ(c.run(), Ending::finished);
   EXPECT_EQ(c.prompts(), 3);
-  EXPECT_EQ(c.seen.back().done_log, "0\r\n1\r\n1\r\n1\r\n");
+  EXPECT_EQ(c.seen.back().done_log, "0 kalvo14\r\n1\r\n1\r\n1\r\n");
   EXPECT_FALSE(c.filed("2412010"));
 }
 
@@ -282,8 +288,8 @@ TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
   copy_fixture("9612155.LZH", c.dir.path());
   c.console.type_line("*");
   EXPECT_EQ(c.run(), Ending::stopped);
-  EXPECT_EQ(read_file(c.dir / "tmp"), "0\r\n1\r\n");
-  EXPECT_EQ(read_file(c.dir / "ooo.tmp"), "1\r\n");
+  EXPECT_EQ(read_file(c.dir / "tmp"), "0 kalvo14\r\n1\r\n");
+  EXPECT_EQ(read_file(c.dir / "ooo.tmp"), "1 kalvo14\r\n");
   EXPECT_FALSE(fs::exists(c.dir / "R2502014.JRA"));
   EXPECT_FALSE(c.filed("9612155"));
   // The next start shows the archive as done and carries on with the batch.
@@ -294,70 +300,41 @@ TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
   EXPECT_TRUE(again.filed("9612155"));
 }
 
-TEST(FlowTest, OddDoneLogsNeverStopTheConverter) {
-  struct Case {
-    std::string content;
-    const char* counter;  // row 2 at the first prompt, or nullptr when the pass finishes at once
-    int marked;           // the list number shown as done, 0 for none
-  } cases[] = {
-      {"", "  0  /  3", 0},                                   // no header: made afresh
-      {"0\r\n\x01\xff\xfe\x00x\r\n", "  1  /  3", 0},          // binary bytes
-      {"0\r\n99999999999999999999\r\n1e400\r\n", "  2  /  3", 1},  // too large; 1 (the reading stops at e)
-      {"0\r\n   2\r\n", "  1  /  3", 2},                       // leading blanks are dropped
-      {"0\n3", "  1  /  3", 3},                                // LF only, no last line end
-      {std::string("0\r\n") + std::string(2000, '\n'), nullptr, 0},  // far more lines than archives
-  };
-  for (const Case& k : cases) {
-    Converter c;
+TEST(FlowTest, StateFilesOfAnEarlierBuildWithoutTheMarkStillResume) {
+  {
+    Converter c;  // a done-log "0" and its answers: list number 2 is marked done
     c.three_archives();
-    write_file(c.dir / "tmp", k.content);
+    write_file(c.dir / "tmp", "0\r\n2\r\n");
     c.console.type_line("");
     EXPECT_EQ(c.run(), Ending::finished);
-    if (!k.counter) {
-      EXPECT_TRUE(c.seen.empty());
-      continue;
-    }
     ASSERT_EQ(c.seen.size(), 1u);
-    EXPECT_EQ(c.seen[0].rows[2], k.counter);
-    for (int n = 1; n <= 3; ++n) {
-      bool done = c.seen[0].rows[7 + n].find("完了") != std::string::npos;
-      EXPECT_EQ(done, n == k.marked) << n;
-    }
+    EXPECT_EQ(c.seen[0].rows[2], "  1  /  3");
+    EXPECT_NE(c.seen[0].rows[9].find("完了"), std::string::npos);
     EXPECT_FALSE(fs::exists(c.dir / "tmp"));
   }
-  // A done-log left without a header is made afresh, so the first choice is not lost as a header.
-  Converter c;
-  c.three_archives();
-  write_file(c.dir / "tmp", "");
-  c.console.type_line("1");
-  c.console.press_other_key();
-  c.console.type_line("");
-  c.run();
-  EXPECT_EQ(c.seen[1].done_log, "0\r\n1\r\n");
+  {
+    Converter c;  // a batch position alone: the batch goes on at 3 and ends
+    c.three_archives();
+    write_file(c.dir / "tmp", "0\r\n1\r\n2\r\n");
+    write_file(c.dir / "ooo.tmp", "2\r\n");
+    EXPECT_EQ(c.run(), Ending::finished);
+    EXPECT_TRUE(c.filed("9612155"));
+    EXPECT_FALSE(c.filed("2405125"));
+    EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
+  }
 }
 
-TEST(FlowTest, OddBatchPositionsEndOrAskAgain) {
-  {
-    Converter c;  // 1e300 reads as 1 (the reading stops at e): 2 and 3 are taken, then position 4 ends it
-    c.three_archives();
-    write_file(c.dir / "ooo.tmp", "1e300\r\n");
-    EXPECT_EQ(c.run(), Ending::goodbye);
-  }
-  {
-    Converter c;  // a position before the list asks again
-    c.three_archives();
-    write_file(c.dir / "ooo.tmp", "-5\r\n");
-    c.console.type_line("");
-    EXPECT_EQ(c.run(), Ending::finished);
-    EXPECT_EQ(c.prompts(), 1);
-  }
-  {
-    Converter c;  // an empty batch-position file counts as position 0
-    c.three_archives();
-    write_file(c.dir / "ooo.tmp", "");
-    EXPECT_EQ(c.run(), Ending::finished);
-    EXPECT_TRUE(c.filed("2405125"));
-  }
+TEST(FlowTest, AnswerAndDoneLogLinesReadTheirLeadingNumber) {
+  Converter c;
+  c.three_archives();
+  c.console.type_line("1 2");  // the blank ends the number: 1, not 12
+  c.console.press_other_key();
+  c.console.type_line("");
+  EXPECT_EQ(c.run(), Ending::finished);
+  EXPECT_TRUE(c.filed("2405125"));
+  ASSERT_EQ(c.seen.size(), 3u);
+  EXPECT_EQ(c.seen[2].done_log, "0 kalvo14\r\n1 2\r\n");
+  EXPECT_NE(c.seen[2].rows[8].find("完了"), std::string::npos);  // the logged "1 2" marks 1
 }
 
 TEST(FlowTest, OverSixteenArchivesWarnsAndStillListsByNumber) {
@@ -376,12 +353,94 @@ TEST(FlowTest, OverSixteenArchivesWarnsAndStillListsByNumber) {
   EXPECT_EQ(c.seen[0].rows[25], " 2 個 取り除いて下さい");
 }
 
+// A file under a state file's name that the converter did not write is the user's: the converter says
+// so, names it and ends, and no file is created, changed or deleted.
+TEST(FlowTest, StateFilesThatAreNotTheConvertersStopTheStartAndStayAsTheyWere) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string content;  // a regular file's content; "<link>", "<folder>", "<fifo>", "<sparse>" for others
+  } cases[] = {
+      {"a shopping list", "tmp", "milk\neggs\n"},
+      {"a shopping list in CR LF lines", "tmp", "0\r\nmilk\r\n"},
+      {"an empty file", "tmp", ""},
+      {"binary bytes", "tmp", std::string("0\r\n\x01\xff\xfe\x00x\r\n", 10)},
+      {"LF line ends", "tmp", "0\n3\n"},
+      {"a link to a file elsewhere", "tmp", "<link>"},
+      {"a folder", "tmp", "<folder>"},
+      {"a FIFO", "tmp", "<fifo>"},
+      {"a sparse terabyte", "tmp", "<sparse>"},
+      {"a number with an exponent", "ooo.tmp", "1e300\r\n"},
+      {"a negative position", "ooo.tmp", "-5\r\n"},
+      {"two lines", "ooo.tmp", "2\r\n3\r\n"},
+      {"an empty file", "ooo.tmp", ""},
+      {"a link to a file elsewhere", "ooo.tmp", "<link>"},
+      {"a FIFO", "ooo.tmp", "<fifo>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + ": " + k.what);
+    TempDir outside;
+    write_file(outside / "elsewhere.txt", "someone else's file");
+    Converter c;
+    c.three_archives();
+    const fs::path path = c.dir / k.name;
+    if (k.content == "<link>") {
+      fs::create_symlink(outside / "elsewhere.txt", path);
+    } else if (k.content == "<folder>") {
+      fs::create_directory(path);
+    } else if (k.content == "<fifo>") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else if (k.content == "<sparse>") {
+      write_file(path, "0\r\n");
+      fs::resize_file(path, std::uintmax_t{1} << 40);
+    } else {
+      write_file(path, k.content);
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(c.dir.path()))
+      before[entry.path().filename().string()] = entry.is_regular_file() && !entry.is_symlink() &&
+                                                         fs::file_size(entry.path()) < 1000000
+                                                     ? read_file(entry.path())
+                                                     : "";
+    EXPECT_EQ(c.run(), Ending::stopped);
+    const std::string message = c.console.row_utf8(24) + c.console.row_utf8(25);
+    EXPECT_NE(message.find(std::string("「") + k.name + "」"), std::string::npos) << message;
+    EXPECT_NE(message.find("kalvo14 はこの名前を使います"), std::string::npos) << message;
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(c.dir.path()))
+      after[entry.path().filename().string()] = entry.is_regular_file() && !entry.is_symlink() &&
+                                                        fs::file_size(entry.path()) < 1000000
+                                                    ? read_file(entry.path())
+                                                    : "";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_file(outside / "elsewhere.txt"), "someone else's file");
+    EXPECT_TRUE(c.seen.empty());  // nothing was asked
+  }
+}
+
 TEST(FlowTest, StateFileThatCannotBeReadStopsWithItsName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "as root every file can be read";
   Converter c;
   c.three_archives();
-  fs::create_directory(c.dir / "tmp");
-  EXPECT_EQ(c.run(), Ending::stopped);
+  write_file(c.dir / "tmp", "0 kalvo14\r\n");
+  fs::permissions(c.dir / "tmp", fs::perms::none);
+  const Ending ending = c.run();
+  fs::permissions(c.dir / "tmp", fs::perms::owner_all);
+  EXPECT_EQ(ending, Ending::stopped);
   EXPECT_NE(c.console.row_utf8(24).find("tmp を使えません"), std::string::npos) << c.console.row_utf8(24);
+}
+
+TEST(FlowTest, ASecondConverterInTheSameFolderSaysSoAndTouchesNothing) {
+  Converter first;
+  first.three_archives();
+  write_file(first.dir / "tmp", "0 kalvo14\r\n1\r\n");
+  WorkFolder running(first.dir.path());
+  ASSERT_TRUE(running.lock());
+  EXPECT_EQ(first.run(), Ending::busy);
+  EXPECT_NE(first.console.row_utf8(24).find("別の kalvo14 が動いています"), std::string::npos)
+      << first.console.row_utf8(24);
+  EXPECT_EQ(read_file(first.dir / "tmp"), "0 kalvo14\r\n1\r\n");
+  EXPECT_FALSE(first.filed("2405125"));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // untouched, and the next start carries on as after any interrupted run.
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
 #include "converter/lzh_reader.h"
+#include "converter/unpack_folder.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -120,20 +120,14 @@ class Kalvo14 {
   std::string output_;
 };
 
-// Waits until a temporary file in dir has been written to; its name, or nullopt after ten seconds.
-std::optional<std::string> first_write_to_temporary(int inotify) {
+// Waits until the first entry being unpacked in dir has been written to; its path, or nullopt after ten
+// seconds.
+std::optional<fs::path> first_write_to_temporary(const fs::path& dir) {
+  const fs::path entry = dir / kUnpackFolder / "entry-1";
   for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-    alignas(inotify_event) char buffer[4096];
-    ssize_t n = ::read(inotify, buffer, sizeof buffer);
-    if (n <= 0) {
-      std::this_thread::sleep_for(100us);
-      continue;
-    }
-    for (char* at = buffer; at < buffer + n;) {
-      auto* event = reinterpret_cast<inotify_event*>(at);
-      if (event->len > 0 && std::string_view(event->name).starts_with(kTemporaryPrefix)) return std::string(event->name);
-      at += sizeof(inotify_event) + event->len;
-    }
+    std::error_code error;
+    if (fs::file_size(entry, error) > 0 && !error) return entry;
+    std::this_thread::sleep_for(100us);
   }
   return std::nullopt;
 }
@@ -157,27 +151,23 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
     write_file(dir / "R2405125.JRA", "old race cards");
     write_file(dir / "H2405125.JRA", "old horse records");
 
-    const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(inotify, 0);
-    ASSERT_GE(::inotify_add_watch(inotify, dir.path().c_str(), IN_MODIFY), 0);
     {
       Kalvo14 kalvo(dir.path());
       ASSERT_TRUE(kalvo.started());
       ASSERT_TRUE(kalvo.wait_for_output("KALVO Ver1.4"));
       kalvo.type(std::string(c.answer) + "\r");
-      std::optional<std::string> temporary = first_write_to_temporary(inotify);
+      std::optional<fs::path> temporary = first_write_to_temporary(dir.path());
       ASSERT_TRUE(temporary) << "kalvo14 never started unpacking";
       kalvo.stop();
       // Stopped part of the way through the race cards.
-      const std::uintmax_t written = fs::file_size(dir / *temporary);
+      const std::uintmax_t written = fs::file_size(*temporary);
       EXPECT_GT(written, 0u);
       EXPECT_LT(written, cards.size());
       ASSERT_TRUE(kalvo.kill());
     }
-    ::close(inotify);
 
-    // Only whole files under filed names: the old pair, and the half-written entry under its
-    // temporary name.
+    // Only whole files under filed names: the old pair, and the half-written entry in the unpacking
+    // folder.
     EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
     EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
     std::set<std::string> names = names_in(dir.path());
@@ -185,7 +175,7 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
     for (const std::string& name : names) temporaries += name.starts_with(kTemporaryPrefix) ? 1 : 0;
     EXPECT_EQ(temporaries, 1);
     EXPECT_FALSE(names.count("JRA#DEN1.DAT"));
-    EXPECT_EQ(read_file(dir / "tmp"), "0\r\n1\r\n");
+    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
     EXPECT_EQ(fs::exists(dir / "ooo.tmp"), c.batch);
 
     // The next start: the killed choice shows as done; a batch goes on by itself with archive 2, a

@@ -229,7 +229,7 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   EXPECT_NE(line(screen, 5).find("リネーム終了しました"), std::string::npos) << terminal.dump();
   EXPECT_EQ(read_file(dir / "R2412010.JRA"), read_file(testing::fixtures() / "data/2412010/JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(dir / "H2412010.JRA"), read_file(testing::fixtures() / "data/2412010/JRA#UMAJ.DAT"));
-  EXPECT_EQ(read_file(dir / "tmp"), "0\r\n2\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2\r\n");
 
   terminal.press("Space");
   ASSERT_TRUE(terminal.wait_for("完了")) << terminal.dump();
@@ -277,7 +277,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
     terminal.press("Enter");
     ASSERT_TRUE(terminal.wait_until([&](const std::vector<std::string>& s) { return line(s, 5) == prompt_line; }))
         << answer << "\n" << terminal.dump();
-    EXPECT_EQ(read_file(dir / "tmp"), "0\r\n") << answer;
+    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n") << answer;
   }
   // The typed text shows where it is typed, and Backspace takes it back.
   terminal.type("9");
@@ -289,7 +289,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
       << terminal.dump();
   terminal.press("Enter");
   ASSERT_TRUE(terminal.wait_for("[ ﾘﾀｰﾝ ]")) << terminal.dump();
-  EXPECT_EQ(read_file(dir / "tmp"), "0\r\n3\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3\r\n");
   EXPECT_TRUE(fs::exists(dir / "R9612155.JRA"));
 }
 
@@ -306,11 +306,11 @@ TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {
   // The last screen stays in the terminal after the converter ends.
   std::string left = terminal.left_text();
   EXPECT_NE(left.find("書庫 2503015.lzh の出馬表と競走馬のファイルを登録できません:"), std::string::npos) << left;
-  EXPECT_NE(left.find("JRA#UMAJ.DAT が壊れています。"), std::string::npos) << left;
+  EXPECT_NE(left.find("JRA#UMAJ.DAT が壊れています（長さが違います）。"), std::string::npos) << left;
   EXPECT_NE(left.find("R2503015.JRA と H2503015.JRA は元のままです。"), std::string::npos) << left;
   EXPECT_EQ(read_file(dir / "R2503015.JRA"), "old race cards");
   EXPECT_EQ(read_file(dir / "H2503015.JRA"), "old horse records");
-  EXPECT_EQ(read_file(dir / "tmp"), "0\r\n1\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2503015.lzh", "R2503015.JRA", "H2503015.JRA", "tmp"}));
 }
 

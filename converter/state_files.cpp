@@ -1,0 +1,105 @@
+#include "converter/state_files.h"
+
+#include <optional>
+#include <string_view>
+
+#include "common/lenient_number.h"
+#include "converter/work_folder.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr std::string_view kMark = " kalvo14";
+
+// The lines of a text of CR LF lines; nullopt when any line lacks its CR LF, or holds a CR, an LF or
+// another control character of its own: the converter never wrote such a file.
+std::optional<std::vector<std::string>> crlf_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view line = text.substr(0, end);
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+    lines.emplace_back(line);
+    text.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+bool is_plain_number(std::string_view text) {
+  std::size_t i = 0, digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  return digits > 0 && i == text.size();
+}
+
+StateFile read_state(const WorkFolder& work, const char* name) {
+  StateFile state;
+  WorkFolder::Contents contents = work.read_small(name, kLargestStateFile);
+  switch (contents.status) {
+    case WorkFolder::Contents::Status::absent:
+      return state;
+    case WorkFolder::Contents::Status::not_regular:
+      state.status = StateFile::Status::not_regular;
+      return state;
+    case WorkFolder::Contents::Status::too_large:
+      state.status = StateFile::Status::users;
+      return state;
+    case WorkFolder::Contents::Status::failed:
+      state.status = StateFile::Status::unreadable;
+      state.failure = contents.failure;
+      return state;
+    case WorkFolder::Contents::Status::read:
+      break;
+  }
+  std::optional<std::vector<std::string>> lines = crlf_lines(contents.bytes);
+  state.status = StateFile::Status::users;
+  if (lines && !lines->empty()) {
+    state.lines = std::move(*lines);
+    state.status = StateFile::Status::ours;
+  }
+  return state;
+}
+
+}  // namespace
+
+std::string done_log_header() { return "0" + std::string(kMark) + "\r\n"; }
+std::string batch_position_text(const std::string& position) { return position + std::string(kMark) + "\r\n"; }
+
+StateFile read_done_log(const WorkFolder& work) {
+  StateFile state = read_state(work, kDoneLog);
+  if (state.status != StateFile::Status::ours) return state;
+  const std::string& header = state.lines.front();
+  bool ours = header == "0" + std::string(kMark);
+  if (header == "0") {
+    // Unmarked: each answer an earlier converter logged read as a list number above 0.
+    ours = true;
+    for (std::size_t i = 1; i < state.lines.size(); ++i)
+      if (state.lines[i].empty() || pavu::read_number(state.lines[i]) <= 0) ours = false;
+  }
+  if (!ours) {
+    state.status = StateFile::Status::users;
+    state.lines.clear();
+  }
+  return state;
+}
+
+StateFile read_batch_position(const WorkFolder& work) {
+  StateFile state = read_state(work, kBatchPosition);
+  if (state.status != StateFile::Status::ours) return state;
+  std::string_view line = state.lines.front();
+  const bool marked = line.size() > kMark.size() && line.substr(line.size() - kMark.size()) == kMark;
+  if (marked) line.remove_suffix(kMark.size());
+  if (state.lines.size() != 1 || !is_plain_number(line)) {
+    state.status = StateFile::Status::users;
+    state.lines.clear();
+  }
+  return state;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,46 @@
+// The converter's two state files in the working directory: the done-log "tmp" (a header line, then
+// one line per accepted answer) and, while a batch runs, the batch-position file "ooo.tmp" (the list
+// number last taken). Lines end in CR LF.
+//
+// Both names are ordinary names a user may have taken. So the converter marks its own files: the
+// done-log's header is "0 kalvo14", the batch position is followed by " kalvo14". A file without the
+// mark is taken as the converter's only when it is exactly what an earlier, unmarked converter wrote
+// (a header "0" and answers that read as list numbers; a position alone), so that a run interrupted
+// before the mark existed still resumes. Anything else standing under either name is the user's: a
+// file without the mark, a link, a FIFO or another kind of file, or a file longer than any done-log
+// can be. The converter then names it and ends without touching any file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kalvo {
+
+class WorkFolder;
+
+inline constexpr const char* kDoneLog = "tmp";
+inline constexpr const char* kBatchPosition = "ooo.tmp";
+// Far more than any done-log holds: one short line per archive taken in one run.
+inline constexpr std::uint64_t kLargestStateFile = 1u << 20;
+
+struct StateFile {
+  enum class Status {
+    absent,
+    ours,        // written by this converter; lines holds its lines without line ends
+    users,       // a regular file that is not one of the converter's
+    not_regular, // a link, a folder, a FIFO or a device
+    unreadable,  // failure holds the system's reason
+  } status = Status::absent;
+  std::vector<std::string> lines;
+  std::string failure;
+};
+
+StateFile read_done_log(const WorkFolder& work);
+StateFile read_batch_position(const WorkFolder& work);
+
+// What the converter writes: the done-log when it is created, and the whole batch-position file.
+std::string done_log_header();
+std::string batch_position_text(const std::string& position);
+
+}  // namespace kalvo

@@ -16,6 +16,24 @@ bool is_accepted_meeting_code(std::string_view file_name) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+int full_year(int two_digit_year) { return two_digit_year >= 50 ? 1900 + two_digit_year : 2000 + two_digit_year; }
+
+bool in_meeting_order(std::string_view a, std::string_view b) {
+  bool accepted_a = is_accepted_meeting_code(a), accepted_b = is_accepted_meeting_code(b);
+  if (accepted_a != accepted_b) return accepted_a;
+  if (accepted_a) {
+    auto place_of = [](std::string_view code) {
+      const Racecourse* course = racecourse_by_digit(code[6]);
+      return course ? static_cast<int>(course - racecourses().data()) : 0;
+    };
+    auto year_of = [](std::string_view code) { return full_year((code[0] - '0') * 10 + (code[1] - '0')); };
+    if (int year_a = year_of(a), year_b = year_of(b); year_a != year_b) return year_a < year_b;
+    if (int date = a.substr(2, 4).compare(b.substr(2, 4)); date != 0) return date < 0;
+    if (int place_a = place_of(a), place_b = place_of(b); place_a != place_b) return place_a < place_b;
+  }
+  return a < b;
+}
+
 std::string list_text(std::string_view code) {
   static const std::string year_mark = sjis("年"), month_mark = sjis("月"), day_mark = sjis("日"),
                            open = sjis("（"), close = sjis("）");

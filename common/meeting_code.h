@@ -13,6 +13,15 @@ namespace pavu {
 // digits, month 01-12, day 01-31 (no tie between day and month).
 bool is_accepted_meeting_code(std::string_view file_name);
 
+// The year a two-digit year stands for: below 50 is 20xx, else 19xx.
+int full_year(int two_digit_year);
+
+// The order of every list of meeting days and archives: date order (the two-digit year read as
+// full_year), then the racecourse table's order (札幌 first, 小倉 last) for days of one date. Names
+// that do not start with an accepted meeting code come after all that do; ties go by the names
+// themselves, so the order is the same in every run. Takes codes or file names starting with one.
+bool in_meeting_order(std::string_view a, std::string_view b);
+
 // The converter's list text of an accepted code: ２４年　５月１２日（東京） (Shift-JIS).
 std::string list_text(std::string_view code);
 

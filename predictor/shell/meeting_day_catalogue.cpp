@@ -34,8 +34,9 @@ std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder) {
     if (day_text.empty()) continue;
     days.push_back({"R" + code + ".JRA", day_text});
   }
-  std::sort(days.begin(), days.end(),
-            [](const FiledMeetingDay& a, const FiledMeetingDay& b) { return a.file_name < b.file_name; });
+  std::sort(days.begin(), days.end(), [](const FiledMeetingDay& a, const FiledMeetingDay& b) {
+    return in_meeting_order(std::string_view(a.file_name).substr(1), std::string_view(b.file_name).substr(1));
+  });
   return days;
 }
 

@@ -14,8 +14,9 @@ struct FiledMeetingDay {
 };
 
 // Searches data_folder + "R???????.JRA" (the folder text is a plain prefix; empty means the working
-// directory). Names whose eighth character is not a racecourse digit are skipped. Sorted by file name,
-// so the list reads in date order and stays the same from run to run. A missing folder gives an empty list.
+// directory). Names whose eighth character is not a racecourse digit are skipped. In date order, days of
+// one date in the racecourse table's order (in_meeting_order), the same from run to run. A missing
+// folder gives an empty list.
 std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder);
 
 }  // namespace pavu

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/racecourse.h"
 #include "common/sjis.h"
 
@@ -33,6 +37,29 @@ TEST(MeetingCode, MeetingDayTextAndBack) {
   // No racecourse name: the digit is left out.
   EXPECT_EQ(meeting_code_of_day_text(sjis("品川96年10月20日")), "961020");
   EXPECT_EQ(meeting_code_of_day_text("*.*"), "*");
+}
+
+TEST(MeetingCode, ListsGoInDateOrderThenRacecourseOrder) {
+  // Shuffled on purpose; std::sort with the order must give them back as written here.
+  const std::vector<std::string> ordered = {
+      "5001011",      // 1950
+      "9612151",      // 札幌 before ...
+      "9612155",      // 東京 before ...
+      "9612155.LZH",  // the same day: ties go by the whole name
+      "9612155.lzh",
+      "9612150",      // 小倉, the last of the table
+      "9701051",
+      "0001011",      // 2000 after 1997
+      "4912310",      // 2049, the last year read as 20xx
+      "9613155",      // month 13: no accepted code, after every one that is
+      "TEST.LZH",
+  };
+  std::vector<std::string> shuffled = {ordered[7], ordered[3], ordered[10], ordered[0], ordered[5], ordered[9],
+                                       ordered[2], ordered[8], ordered[1], ordered[6], ordered[4]};
+  std::sort(shuffled.begin(), shuffled.end(), in_meeting_order);
+  EXPECT_EQ(shuffled, ordered);
+  EXPECT_EQ(full_year(49), 2049);
+  EXPECT_EQ(full_year(50), 1950);
 }
 
 TEST(Racecourse, TableOrderDigitsAndCourseNumbers) {

@@ -120,7 +120,9 @@ TEST_F(PavuRun, TakesTheFoldersFromTheConfigurationFileWhenNotGiven) {
 TEST_F(PavuRun, AllPredictsEveryListedDayInListOrder) {
   Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, lf_lines(expected_texts("9612156")) + lf_lines(expected_texts("9612158")));
+  // Each day's texts under a heading of its own; the files are those of single runs.
+  EXPECT_EQ(run.out, "=== 中山96年12月15日 ===\n" + lf_lines(expected_texts("9612156")) +
+                         "\n=== 京都96年12月15日 ===\n" + lf_lines(expected_texts("9612158")));
 
   Outcome list = pavu_run(folder_.path(), "--data data --list");
   ASSERT_EQ(list.status, 0) << list.err;
@@ -140,10 +142,11 @@ std::vector<std::string> rating_fields(const std::string& line) {
 }
 
 TEST_F(PavuRun, CsvAndJsonHoldTheNumbersOfEveryRunnerBesideTheUsualOutput) {
-  std::string texts = expected_texts("9612156") + expected_texts("9612158");
+  std::string texts = "=== 中山96年12月15日 ===\n" + lf_lines(expected_texts("9612156")) +
+                      "\n=== 京都96年12月15日 ===\n" + lf_lines(expected_texts("9612158"));
   Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv --json rows.json");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, lf_lines(texts)) << "the printed texts are those of a run without rows";
+  EXPECT_EQ(run.out, texts) << "the printed texts are those of a run without rows";
   for (std::string name : {"K9612156.003", "S9612156.SHO", "K9612158.003", "S9612158.SHO"})
     EXPECT_EQ(read_file(out() / name), read_file(expected() / name)) << name;
 
@@ -203,7 +206,7 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv");
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(all.err, "pavu-run: data/H9612156.JRA: file not found\n");
-  EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+  EXPECT_EQ(all.out, "=== 京都96年12月15日 ===\n" + lf_lines(expected_texts("9612158")));
   std::string rows = read_file(folder_.path() / "rows.csv");
   EXPECT_EQ(rows.find("9612156,"), std::string::npos);
   EXPECT_NE(rows.find("9612158,"), std::string::npos);

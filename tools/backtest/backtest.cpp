@@ -22,11 +22,6 @@ namespace {
 std::string race_card_path(const std::string& data, const std::string& code) { return data + "R" + code + ".JRA"; }
 std::string horse_record_path(const std::string& data, const std::string& code) { return data + "H" + code + ".JRA"; }
 
-int full_year(std::string_view code) {
-  int year = (code[0] - '0') * 10 + (code[1] - '0');
-  return year >= 50 ? 1900 + year : 2000 + year;
-}
-
 const char* finding_text(Finding finding) {
   switch (finding) {
     case Finding::finished: return "finished";
@@ -75,14 +70,8 @@ std::size_t course_slot(char digit) {
 
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
   std::vector<std::string> codes;
+  // The list is in date order already.
   for (const FiledMeetingDay& day : list_meeting_days(data_folder)) codes.push_back(day.file_name.substr(1, 7));
-  std::stable_sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
-    bool digits_a = is_accepted_meeting_code(a), digits_b = is_accepted_meeting_code(b);
-    if (!digits_a || !digits_b) return digits_a && !digits_b;
-    int year_a = full_year(a), year_b = full_year(b);
-    if (year_a != year_b) return year_a < year_b;
-    return a.compare(2, 4, b, 2, 4) < 0;
-  });
   return codes;
 }
 

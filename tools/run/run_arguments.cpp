@@ -49,8 +49,9 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
     };
   };
   const cli::Option options[] = {
-      {"all", {}, "predict every meeting day filed in the data folder", cli::flag(all)},
-      {"list", {}, "print the meeting days filed in the data folder", cli::flag(list)},
+      {"all", {}, "predict every meeting day filed in the data folder, in date order, each under a\n"
+       "heading line", cli::flag(all)},
+      {"list", {}, "print the meeting days filed in the data folder, in date order", cli::flag(list)},
       {"data", "DIR", "folder of the race-card and horse-record files", folder(parsed.data_folder)},
       {"out", "DIR", "folder for the report and betting files", folder(parsed.output_folder)},
       {"seed", "N", "seed of the place-rate simulation, so that a run repeats exactly (default: the clock)",

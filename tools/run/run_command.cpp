@@ -40,12 +40,15 @@ class Printer {
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }
 
 // One prediction run, as the confirmation window's "実 行" starts it; when rows are wanted, with the
-// per-runner numbers of the predicted races recorded into `days`.
+// per-runner numbers of the predicted races recorded into `days`. A heading, when given, is printed
+// before the day's texts once the run has succeeded.
 void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
-                 std::optional<std::uint32_t> seed, Printer& printer, std::vector<rows::PredictedDay>* days) {
+                 std::optional<std::uint32_t> seed, Printer& printer, std::vector<rows::PredictedDay>* days,
+                 const std::string& heading = {}) {
   MemoryRunEnvironment env(data, output, day_text);
   if (days) days->push_back(rows::predict_meeting_day(env, seed, true));
   else run_prediction(env, seed);
+  printer.print(heading);
   printer.print(env.report_text());
   printer.print(env.betting_text());
 }
@@ -90,11 +93,15 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
               << "\n";
           return kExitFailure;
         }
-        // A day that fails is reported and the others are still predicted.
+        // A day that fails is reported and the others are still predicted. Each day's texts are headed
+        // by its meeting-day text, so that the reader sees where one day ends and the next begins.
         int status = kExitSuccess;
+        bool first = true;
         for (const FiledMeetingDay& day : days) {
           try {
-            predict_day(data, output, day.day_text, arguments.seed, printer, recorded);
+            std::string heading = std::string(first ? "" : "\r\n") + "=== " + day.day_text + " ===\r\n";
+            predict_day(data, output, day.day_text, arguments.seed, printer, recorded, heading);
+            first = false;
           } catch (const FileError& error) {
             report_failure(err, error);
             status = kExitFailure;

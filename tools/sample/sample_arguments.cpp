@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <chrono>
 
+#include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
 
@@ -47,7 +48,7 @@ std::optional<CalendarDate> parse_date(std::string_view text) {
   int number = 0;
   if (text.size() != 6 || !parse_whole(text, number)) return std::nullopt;
   int year2 = number / 10000, month = number / 100 % 100, day = number % 100;
-  CalendarDate date{year2 >= 50 ? 1900 + year2 : 2000 + year2, month, day};
+  CalendarDate date{full_year(year2), month, day};
   std::chrono::year_month_day calendar{std::chrono::year{date.year}, std::chrono::month{static_cast<unsigned>(month)},
                                        std::chrono::day{static_cast<unsigned>(day)}};
   if (month < 1 || day < 1 || !calendar.ok()) return std::nullopt;

@@ -25,14 +25,17 @@ class CatalogueTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueTest, ListsRaceCardFilesAsMeetingDays) {
-  for (const char* name : {"R9612150.JRA", "R9507015.JRA", "R9507011.JRA", "H9507011.JRA", "R9507011.SHO",
+  for (const char* name : {"R9612150.JRA", "R0001015.JRA", "R9507010.JRA", "R9507015.JRA", "R9507011.JRA",
+                           "H9507011.JRA", "R9507011.SHO",
                            "R1.JRA", "R950701X.JRA", "R95070111.JRA", "r9507012.jra", "notes.txt"})
     touch(name);
   std::filesystem::create_directory(dir_ / "R9507013.JRA");
   std::vector<std::string> texts;
   for (const FiledMeetingDay& day : list_meeting_days(folder())) texts.push_back(day.day_text);
+  // Date order (2000 after 1996), one date's days in the racecourse table's order (小倉 last).
   EXPECT_EQ(texts, (std::vector<std::string>{sjis("札幌95年07月01日"), sjis("東京95年07月01日"),
-                                              sjis("小倉96年12月15日")}));
+                                              sjis("小倉95年07月01日"), sjis("小倉96年12月15日"),
+                                              sjis("東京00年01月01日")}));
 }
 
 TEST_F(CatalogueTest, FolderIsAPlainPrefix) {

@@ -249,12 +249,13 @@ TEST_F(PredictorFlow, BackFromEitherResultWindowStartsAFreshChoice) {
     click(shell(), c.window, c.button);
     EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
     EXPECT_EQ(loaded_windows(), std::vector<std::string>{"YS"});
-    EXPECT_EQ(list_entries(), (std::vector<std::string>{"小倉96年12月15日", std::string(kTokyo), std::string(kNakayama)}));
+    // 小倉 is the last racecourse of the table, so its day of the same date comes last.
+    EXPECT_EQ(list_entries(), (std::vector<std::string>{std::string(kTokyo), std::string(kNakayama), "小倉96年12月15日"}));
     EXPECT_EQ(text_of("YS", "Text1"), "＊．＊");
     EXPECT_EQ(shell().values().output_folder, (day_->root() / "out2").string() + "/");
 
     // The same day again: the result windows show this run's text only.
-    double_click_entry(shell(), 1);
+    double_click_entry(shell(), 0);
     click(shell(), "KAISAI", "Command1");
     EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
     EXPECT_EQ(text_of("SHO", "Text1"), first_report);

@@ -51,22 +51,24 @@ static_assert(kCountedWidth >= kMaxRunners);
 
 // Which runner (index) takes each of the first `placed` places of a trial, as the exchange procedure
 // gives them: runner i takes the place given by how many runners scored more than it. That is the
-// exchange procedure's result whenever each of the first places is held by a score no other runner has;
-// false otherwise (equal scores there, or a score that is not a number), and the caller lets the
-// exchange procedure itself decide.
+// exchange procedure's result whenever each of the first places is taken by exactly one runner; runners
+// of equal scores there (or a score that is not a number) take one place together and leave the next
+// empty, and then the function returns false and the caller lets the exchange procedure decide.
 bool settle_places_by_count(const std::array<float, kCountedWidth>& scores, std::size_t n, std::size_t placed,
                             std::array<int, kCountedPlaces>& runner_at) {
+  std::array<int, kCountedWidth> runner_of_place{}, takers{};
   for (std::size_t i = 0; i < n; ++i) {
-    int above = 0, level_or_above = 0;
-    for (std::size_t j = 0; j < kCountedWidth; ++j) {
-      above += static_cast<int>(scores[j] > scores[i]);
-      level_or_above += static_cast<int>(scores[j] >= scores[i]);
-    }
-    if (static_cast<std::size_t>(above) >= placed) continue;
-    if (level_or_above - above != 1) return false;
-    runner_at[static_cast<std::size_t>(above)] = static_cast<int>(i);
+    int above = 0;
+    for (std::size_t j = 0; j < kCountedWidth; ++j) above += static_cast<int>(scores[j] > scores[i]);
+    runner_of_place[static_cast<std::size_t>(above)] = static_cast<int>(i);
+    ++takers[static_cast<std::size_t>(above)];
   }
-  return true;
+  bool one_each = true;
+  for (std::size_t place = 0; place < placed; ++place) {
+    one_each &= takers[place] == 1;
+    runner_at[place] = runner_of_place[place];
+  }
+  return one_each;
 }
 
 template <typename Source>

@@ -78,35 +78,52 @@ void cut_back(int fd, const std::filesystem::path& name, off_t length) {
   static_cast<void>(result);
 }
 
-// A write that fails part of the way (a disk that fills up) would leave a cut line or half a block after
-// what was there before; the file is cut back to the length it had when it was opened, so that readers
-// find only whole earlier writes. Devices and pipes have no length and are left as they are.
-void write_file(std::string_view sjis_path, std::string_view text, bool append) {
-  const std::string path(sjis_path);
-  const std::filesystem::path name = os_path(sjis_path);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) throw FileError(path, std::strerror(errno));
+}  // namespace
+
+OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sjis_path), name_(os_path(sjis_path)) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
+  fd_ = ::open(name_.c_str(), flags, 0666);
+  if (fd_ < 0) throw FileError(path_, std::strerror(errno));
   struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  const off_t length_before = regular ? status.st_size : 0;
-  if (!write_all(fd, text)) {
+  regular_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  length_at_open_ = length_ = regular_ ? static_cast<long long>(status.st_size) : 0;
+}
+
+OutputTextFile::~OutputTextFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputTextFile::write(std::string_view text) {
+  if (fd_ < 0) throw FileError(path_, std::strerror(EBADF));
+  if (!write_all(fd_, text)) {
     const int write_errno = errno;
-    if (regular) cut_back(fd, name, length_before);
-    ::close(fd);
-    throw FileError(path, std::strerror(write_errno));
+    if (regular_) cut_back(fd_, name_, static_cast<off_t>(length_));
+    throw FileError(path_, std::strerror(write_errno));
   }
-  // Some file systems report a failed write only when the file is closed.
+  length_ += static_cast<long long>(text.size());
+}
+
+void OutputTextFile::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) {
     const int close_errno = errno;
-    if (regular) cut_back(-1, name, length_before);
-    throw FileError(path, std::strerror(close_errno));
+    if (regular_) cut_back(-1, name_, static_cast<off_t>(length_at_open_));
+    throw FileError(path_, std::strerror(close_errno));
   }
 }
 
-}  // namespace
+void write_text_file(std::string_view sjis_path, std::string_view text) {
+  OutputTextFile file(sjis_path, OutputTextFile::Mode::create);
+  file.write(text);
+  file.close();
+}
 
-void write_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, false); }
-void append_text_file(std::string_view sjis_path, std::string_view text) { write_file(sjis_path, text, true); }
+void append_text_file(std::string_view sjis_path, std::string_view text) {
+  OutputTextFile file(sjis_path, OutputTextFile::Mode::append);
+  file.write(text);
+  file.close();
+}
 
 }  // namespace pavu

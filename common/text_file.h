@@ -35,6 +35,32 @@ std::filesystem::path os_path(std::string_view sjis_path);
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_lines(std::string_view sjis_path);
 
+// A text file kept open for a run of writes: created (or emptied) or opened for appending once, then
+// written piece by piece, each piece with one write, so that a run of many pieces costs one open. A write
+// that fails part of the way cuts the file back to what it held before that piece, so readers find only
+// whole pieces. Some file systems report a failed write only when the file is closed: close() reports
+// that, and the file is then cut back to what it held when it was opened, since which piece failed is not
+// known. Devices and pipes have no length and are left as they are. Every failure throws FileError.
+class OutputTextFile {
+ public:
+  enum class Mode { create, append };
+  OutputTextFile(std::string_view sjis_path, Mode mode);
+  // Closes the file without a report when close() was not called (the run already failed).
+  ~OutputTextFile();
+  OutputTextFile(const OutputTextFile&) = delete;
+  OutputTextFile& operator=(const OutputTextFile&) = delete;
+
+  void write(std::string_view text);
+  void close();
+
+ private:
+  std::string path_;   // Shift-JIS, for the reports
+  std::filesystem::path name_;
+  int fd_ = -1;
+  bool regular_ = false;
+  long long length_at_open_ = 0, length_ = 0;
+};
+
 // Creates or empties the file and writes text; appends text to the file, creating it when missing.
 // Both throw FileError when the file cannot be opened or fully written; a write that fails part of the
 // way leaves the file as long as it was before (emptied, or with only what earlier appends wrote).

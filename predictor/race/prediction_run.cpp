@@ -33,11 +33,13 @@ void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
     prediction.predict_race(run, race);
     // After the last race is written the run ends at once; only the next-race step pauses before the end.
     if (r == race_count && !race.passed_over) {
+      prediction.finish_run(run);
       env.reveal_result();
       return;
     }
   }
   env.pause();
+  prediction.finish_run(run);
   env.reveal_result();
 }
 

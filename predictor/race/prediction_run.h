@@ -29,6 +29,8 @@ class RacePrediction {
   // Once per loaded race, after its time scores. A race the scoring cannot predict after all is left
   // without output and marked race.passed_over, so that the run goes on as after any rejected race.
   virtual void predict_race(const RunContext& run, LoadedRace& race) = 0;
+  // Once per run that reaches its end, after the last race and before the results are revealed.
+  virtual void finish_run(const RunContext& run) { static_cast<void>(run); }
 };
 
 // Performs the whole run for the environment's selected meeting day. Throws FileError when a race-card

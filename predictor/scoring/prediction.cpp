@@ -40,8 +40,16 @@ std::string report_file_path(const RunContext& run) {
 void ScoringPrediction::start_run(const RunContext& run) {
   if (output_ == ScoringOutput::none) return;
   const std::string line = meeting_line(race_one_summary(run));
-  write_text_file(betting_file_path(run), betting_file_header(line));
+  report_file_.reset();
+  betting_file_.emplace(betting_file_path(run), OutputTextFile::Mode::create);
+  betting_file_->write(betting_file_header(line));
   run.env.set_betting_text(betting_text_header(line));
+}
+
+void ScoringPrediction::finish_run(const RunContext& run) {
+  static_cast<void>(run);
+  if (betting_file_) betting_file_->close();
+  if (report_file_) report_file_->close();
 }
 
 void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
@@ -59,11 +67,13 @@ void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
 void ScoringPrediction::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
                                    const Combinations& combinations) {
   const std::string betting_line = combination_line(race.number, outcome.ranking, combinations);
-  append_text_file(betting_file_path(run), betting_line + "\r\n");
+  piece_.assign(betting_line).append("\r\n");
+  betting_file_->write(piece_);
   run.env.append_betting_line(betting_line);
 
   const ReportBlock block = report_block(race_one_summary(run), race, outcome);
-  append_text_file(report_file_path(run), block.file_text);
+  if (!report_file_) report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
+  report_file_->write(block.file_text);
   for (const std::string& line : block.window_lines) run.env.append_report_line(line);
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/text_file.h"
+
 #include "predictor/race/prediction_run.h"
 #include "predictor/race/race_data.h"
 #include "predictor/race/run_environment.h"
@@ -48,6 +50,9 @@ class ScoringPrediction : public RacePrediction {
   // track is neither turf nor dirt writes nothing and is marked passed over, so the run goes on through
   // the next-race step. A failed write throws FileError and so stops the run.
   void predict_race(const RunContext& run, LoadedRace& race) override;
+  // Closes the two files, which stay open for the whole run; a failure the system reports only now
+  // throws FileError.
+  void finish_run(const RunContext& run) override;
 
  private:
   void write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
@@ -56,6 +61,9 @@ class ScoringPrediction : public RacePrediction {
   RandomSource& random_;
   ScoringOutput output_;
   ScoredRaceObserver* observer_;
+  // Open from the start of the run (the betting file) or from the first race written (the report file).
+  std::optional<OutputTextFile> betting_file_, report_file_;
+  std::string piece_;  // the line or block being written, its room kept from race to race
 };
 
 // Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are

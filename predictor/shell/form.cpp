@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <map>
 
@@ -176,18 +177,39 @@ int Form::pixels(int twips) const {
   return twips_to_pixels(twips, logicalDpiY());
 }
 
+QPoint place_on_screen(const QRect& window, const QRect& screen) {
+  const int x = std::max(screen.left(), std::min(window.left(), screen.right() + 1 - window.width()));
+  const int y = std::max(screen.top(), std::min(window.top(), screen.bottom() + 1 - window.height()));
+  return {x, y};
+}
+
 bool Form::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  // The frame is known only once the window manager has framed the window; the client area is then
-  // shrunk so that the whole window keeps the size of the forms.
-  if (event->type() == QEvent::Show || event->type() == QEvent::Move) fit_to_frame();
+  // The frame is known only once the window manager has framed the window, which it may do without
+  // moving the client area (then only the first paint tells); the client area is then shrunk so that
+  // the whole window keeps the size of the forms. A window that is shown, or whose frame has just
+  // become known, is kept on the screen; a window the user moves is left where it is put.
+  if (event->type() == QEvent::Show) {
+    fit_to_frame();
+    keep_on_screen();
+  } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) && fit_to_frame()) {
+    keep_on_screen();
+  }
   return handled;
 }
 
-void Form::fit_to_frame() {
+void Form::keep_on_screen() {
+  const QScreen* on = screen();
+  if (!on) return;
+  const QRect outer = frameGeometry();
+  const QPoint place = place_on_screen(outer, on->availableGeometry());
+  if (place != outer.topLeft()) move(place);
+}
+
+bool Form::fit_to_frame() {
   QSize frame = frameGeometry().size() - geometry().size();
   frame = frame.expandedTo(QSize(0, 0));
-  if (frame == fitted_frame_) return;
+  if (frame == fitted_frame_) return false;
   fitted_frame_ = frame;
   QSize client = outer_size_ - frame;
   client.setHeight(std::max(client.height(), least_client_height_));
@@ -195,6 +217,7 @@ void Form::fit_to_frame() {
     setFixedSize(client);
   else
     resize(client);
+  return true;
 }
 
 void Form::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,8 @@
 // control_object_name), place, font, colours, alignment, tab order and visibility.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <functional>
@@ -11,6 +13,12 @@
 #include "predictor/shell/form_layout.h"
 
 namespace pavu {
+
+// Where a window (its frame) goes so that it stays on the screen's free area: where it is when it lies
+// wholly on it; otherwise moved left and up only as far as needed, and never so far that its left
+// side or title bar leaves the screen (a window wider or taller than the screen lies at its left or
+// top edge, as much of it on the screen as the screen holds).
+QPoint place_on_screen(const QRect& window, const QRect& screen);
 
 class Form : public QWidget {
  public:
@@ -38,7 +46,9 @@ class Form : public QWidget {
 
  private:
   void build_control(const ControlLayout& layout);
-  void fit_to_frame();
+  // Returns whether the window's size changed.
+  bool fit_to_frame();
+  void keep_on_screen();
   int pixels(int twips) const;
 
   const WindowLayout& layout_;

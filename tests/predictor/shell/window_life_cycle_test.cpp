@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include "common/sjis.h"
 #include "predictor/shell/form.h"
@@ -145,6 +146,75 @@ TEST_F(WindowLifeCycle, ShownWindowsKeepTheFormsPlaceAndOuterSize) {
     EXPECT_EQ(outer.height(), std::max(layout.height / 15, form.least_client_height() + frame_height)) << layout.name;
     EXPECT_GE(form.height(), form.least_client_height()) << layout.name;
     EXPECT_EQ(form.minimumSize() == form.maximumSize(), layout.border == Border::fixed_single) << layout.name;
+  }
+}
+
+TEST(PlaceOnScreen, AWindowMovesOnlyWhenItWouldRunOffTheScreen) {
+  const QRect screen(0, 0, 400, 300);
+  struct Case { QRect window; QPoint place; const char* what; };
+  const Case cases[] = {
+      {{10, 20, 300, 200}, {10, 20}, "wholly on the screen: stays"},
+      {{0, 0, 400, 300}, {0, 0}, "as large as the screen: stays"},
+      {{150, 20, 300, 200}, {100, 20}, "off the right edge: left just enough"},
+      {{10, 150, 300, 200}, {10, 100}, "off the bottom: up just enough"},
+      {{150, 150, 300, 200}, {100, 100}, "off both: both"},
+      {{96, 34, 407, 345}, {0, 0}, "wider and taller than the screen: at the top-left corner"},
+      {{53, 90, 577, 200}, {0, 90}, "only wider: at the left edge, height where it fits"},
+      {{-30, -10, 100, 100}, {0, 0}, "above or left of the screen: back onto it"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(place_on_screen(c.window, screen), c.place) << c.what;
+  // A screen whose free area does not start at the corner.
+  EXPECT_EQ(place_on_screen(QRect(10, 10, 100, 100), QRect(50, 40, 400, 300)), QPoint(50, 40));
+}
+
+TEST_F(WindowLifeCycle, AWindowThatWouldRunOffTheScreenIsMovedOntoIt) {
+  Shell& shell = make_shell();
+  Form& ka = shell.use(Window::KA);
+  const QRect screen = ka.screen()->availableGeometry();
+  ka.move(screen.right() - 100, screen.bottom() - 50);
+  shell.show(Window::KA);
+  ASSERT_TRUE(testing::wait_until([&] { return ka.isVisible(); }));
+  const QRect outer = ka.frameGeometry();
+  EXPECT_EQ(outer.topLeft(), place_on_screen(QRect(screen.right() - 100, screen.bottom() - 50, outer.width(),
+                                                  outer.height()), screen));
+  EXPECT_TRUE(screen.contains(outer)) << "KA fits on the screen";
+  // Moved by the user afterwards, even partly off the screen, it stays where it is put.
+  ka.move(screen.right() - 100, 10);
+  EXPECT_EQ(ka.frameGeometry().topLeft(), QPoint(screen.right() - 100, 10));
+}
+
+// Run at Qt's scale factors too (see the test list): on a screen too small for the forms every window
+// still shows its title bar and as much of itself as the screen holds.
+TEST(ScaledScreen, EveryWindowLiesOnTheScreenAsFarAsItFits) {
+  for (Window w : {Window::OP, Window::YS, Window::KAISAI, Window::SHO, Window::KA}) {
+    Form form(window_layouts()[static_cast<std::size_t>(w)], {});
+    form.show();
+    ASSERT_TRUE(testing::wait_until([&] { return form.isVisible(); }));
+    const QRect screen = form.screen()->availableGeometry();
+    const QRect outer = form.frameGeometry();
+    const std::string where = std::string(window_name(w)) + " on a " + std::to_string(screen.width()) + " x " +
+                              std::to_string(screen.height()) + " screen";
+    EXPECT_GE(outer.left(), screen.left()) << where;
+    EXPECT_GE(outer.top(), screen.top()) << where;
+    const WindowLayout& layout = form.window_layout();
+    const QPoint forms_place(layout.left / 15, layout.top / 15);
+    if (outer.width() <= screen.width()) {
+      EXPECT_LE(outer.right(), screen.right()) << where;
+    } else {
+      EXPECT_EQ(outer.left(), screen.left()) << where;
+    }
+    if (outer.height() <= screen.height()) {
+      EXPECT_LE(outer.bottom(), screen.bottom()) << where;
+    } else {
+      EXPECT_EQ(outer.top(), screen.top()) << where;
+    }
+    // Moved only as far as needed: a side that fits from the forms' place keeps it.
+    if (forms_place.x() + outer.width() <= screen.right() + 1) {
+      EXPECT_EQ(outer.left(), forms_place.x()) << where;
+    }
+    if (forms_place.y() + outer.height() <= screen.bottom() + 1) {
+      EXPECT_EQ(outer.top(), forms_place.y()) << where;
+    }
   }
 }
 

@@ -12,3 +12,13 @@ pavu_add_test(NAME window_tests
     window_life_cycle_test.cpp
   LIBS pavu_windows pavu_scoring Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen)
+
+# The windows on a screen too small for them: Qt's scale factors make the offscreen platform's
+# 800 x 600 screen 533 x 400 and 400 x 300 logical pixels.
+foreach(scale 1.5 2)
+  add_test(NAME ScaledScreen.WindowsStayOnTheScreenAtScale${scale}
+    COMMAND window_tests --gtest_filter=ScaledScreen.*
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(ScaledScreen.WindowsStayOnTheScreenAtScale${scale} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}")
+endforeach()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
@@ -84,10 +85,8 @@ Measure in_child(Work work) {
 std::string first_days(const fs::path& season, const std::vector<std::string>& codes, std::size_t days, const fs::path& into) {
   fs::create_directories(into);
   for (std::size_t d = 0; d < days && d < codes.size(); ++d)
-    for (const char* letter : {"R", "H"}) {
-      std::string name = letter + codes[d] + ".JRA";
+    for (const std::string& name : {pavu::race_card_file_name(codes[d]), pavu::horse_record_file_name(codes[d])})
       fs::create_symlink(season / name, into / name);
-    }
   return into.string() + "/";
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
 #include "predictor/race/prediction_run.h"
@@ -75,7 +76,8 @@ void generate_days() {
   auto start = std::chrono::steady_clock::now();
   days.codes = pavu::sample::write_meeting_days(options, days.data);
   for (const std::string& code : days.codes) days.day_texts.push_back(pavu::meeting_day_text(code));
-  days.day_bytes = fs::file_size(days.data + "R" + days.codes[0] + ".JRA") + fs::file_size(days.data + "H" + days.codes[0] + ".JRA");
+  days.day_bytes = fs::file_size(days.data + pavu::race_card_file_name(days.codes[0])) +
+                   fs::file_size(days.data + pavu::horse_record_file_name(days.codes[0]));
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("generated %d meeting days of 12 races × 16 runners (%.0f KB each) in %.1f s\n", g_days,
               static_cast<double>(days.day_bytes) / 1024.0, seconds);
@@ -123,8 +125,8 @@ void BM_ReadMeetingDay(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& code = days.codes[next++ % days.codes.size()];
-    auto cards = pavu::read_lines(days.data + "R" + code + ".JRA");
-    auto horses = pavu::read_lines(days.data + "H" + code + ".JRA");
+    auto cards = pavu::read_lines(days.data + pavu::race_card_file_name(code));
+    auto horses = pavu::read_lines(days.data + pavu::horse_record_file_name(code));
     benchmark::DoNotOptimize(cards.data());
     benchmark::DoNotOptimize(horses.data());
   }

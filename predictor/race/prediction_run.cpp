@@ -1,5 +1,6 @@
 #include "predictor/race/prediction_run.h"
 
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "predictor/race/race_files.h"
 #include "predictor/race/race_selection.h"
@@ -15,10 +16,10 @@ void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
   env.pause();
 
   const std::string meeting_day = env.selected_meeting_day();
-  const std::string race_card_name = race_card_file_name(meeting_day);
+  const std::string meeting_code = meeting_code_of_day_text(meeting_day);
   const std::string course_name = split_meeting_day_text(meeting_day).course_name;
-  RunContext run{env, meeting_code_of_day_text(meeting_day), env.data_folder() + race_card_name,
-                 env.data_folder() + horse_record_file_name(race_card_name), {}};
+  RunContext run{env, meeting_code, env.data_folder() + race_card_file_name(meeting_code),
+                 env.data_folder() + horse_record_file_name(meeting_code), {}};
   run.race_list = read_race_list(run.race_card_path, course_name);
   prediction.start_run(run);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/lenient_number.h"
-#include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/race_summary.h"
@@ -12,20 +11,6 @@ namespace pavu {
 
 namespace {
 constexpr std::size_t kCardRunnersPos = 106, kCardRunnersLen = 2;
-}
-
-// The names are appended piece by piece: g++ 12 at -O3 wrongly warns of overlapping copies (-Wrestrict)
-// in a literal + std::string sum, which would stop an optimised build with warnings as errors.
-std::string race_card_file_name(std::string_view meeting_day) {
-  std::string name = "R";
-  name.append(meeting_code_of_day_text(meeting_day)).append(".JRA");
-  return name;
-}
-
-std::string horse_record_file_name(std::string_view race_card_file_name) {
-  std::string name = "H";
-  name.append(cut_bytes(race_card_file_name, 2, race_card_file_name.size()));
-  return name;
 }
 
 int announced_runner_lines(float runner_count) {

@@ -13,14 +13,6 @@
 
 namespace pavu {
 
-// "R" + meeting code + ".JRA" for a meeting-day text such as 東京96年12月15日 (cut by characters). When
-// the day names no racecourse the racecourse digit is left out, so the name matches no filed day and
-// opening it fails.
-std::string race_card_file_name(std::string_view meeting_day);
-
-// "H" followed by the race-card file name from its second byte on.
-std::string horse_record_file_name(std::string_view race_card_file_name);
-
 // The horse-record lines a race-card runner count announces: the whole number, 0 below 1.
 int announced_runner_lines(float runner_count);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
@@ -13,7 +14,7 @@ namespace pavu {
 std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder) {
   // The folder text runs straight into the pattern, so a folder without a final separator searches its
   // parent for names that start with the folder's last part.
-  std::string pattern_path = std::string(data_folder) + "R";
+  std::string pattern_path = std::string(data_folder) + kRaceCardLetter;
   std::size_t slash = pattern_path.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : pattern_path.substr(0, slash + 1);
   std::string prefix = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
@@ -26,13 +27,14 @@ std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder) {
     std::error_code kind_error;
     if (!it->is_regular_file(kind_error)) continue;
     std::string name = it->path().filename().string();
-    if (name.size() != utf8_prefix.size() + 11 || name.compare(0, utf8_prefix.size(), utf8_prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".JRA") != 0)
+    if (name.size() != utf8_prefix.size() + kDataFileNameLength - 1 ||
+        name.compare(0, utf8_prefix.size(), utf8_prefix) != 0 ||
+        name.compare(name.size() - kDataFileExtension.size(), kDataFileExtension.size(), kDataFileExtension) != 0)
       continue;
     std::string code = name.substr(utf8_prefix.size(), 7);
     std::string day_text = meeting_day_text(code);
     if (day_text.empty()) continue;
-    days.push_back({"R" + code + ".JRA", day_text});
+    days.push_back({race_card_file_name(code), day_text});
   }
   std::sort(days.begin(), days.end(), [](const FiledMeetingDay& a, const FiledMeetingDay& b) {
     return in_meeting_order(std::string_view(a.file_name).substr(1), std::string_view(b.file_name).substr(1));

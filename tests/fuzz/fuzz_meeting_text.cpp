@@ -10,7 +10,7 @@
 #include "common/sjis.h"
 #include "finding.h"
 #include "fuzz_targets.h"
-#include "predictor/race/race_files.h"
+#include "common/data_file_names.h"
 
 namespace pavu::fuzz {
 
@@ -60,8 +60,8 @@ void check_meeting_code(std::string_view text) {
     expect(count_chars(day) == 11, "meeting-day text is not eleven characters");
     std::string code(text.substr(0, 7));
     expect(meeting_code_of_day_text(day) == code, "the meeting code does not come back from its day text");
-    expect(race_card_file_name(day) == "R" + code + ".JRA", "race-card file name is not R + code + .JRA");
-    expect(horse_record_file_name(race_card_file_name(day)) == "H" + code + ".JRA", "horse-record file name");
+    expect(race_card_file_name(code) == "R" + code + ".JRA", "race-card file name is not R + code + .JRA");
+    expect(horse_record_file_name(code) == "H" + code + ".JRA", "horse-record file name");
     MeetingDayParts parts = split_meeting_day_text(day);
     expect(parts.course_name == racecourse_by_digit(text[6])->name && parts.year == code.substr(0, 2) &&
                parts.month == code.substr(2, 2) && parts.day == code.substr(4, 2),
@@ -77,8 +77,7 @@ void check_meeting_code(std::string_view text) {
   std::string without_digit = parts.year + parts.month + parts.day;
   expect(code == without_digit || (code.size() == without_digit.size() + 1 && racecourse_by_name(parts.course_name)),
          "meeting code of a day text");
-  std::string card = race_card_file_name(text);
-  expect(card == "R" + code + ".JRA", "race-card file name of an arbitrary day text");
+  expect(race_card_file_name(code) == "R" + code + ".JRA", "race-card file name of an arbitrary day text");
 }
 
 void check_cuts(std::string_view text, std::size_t pos, std::size_t len) {

@@ -4,13 +4,14 @@
 #include <iterator>
 #include <string>
 
+#include "common/data_file_names.h"
+#include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "finding.h"
 #include "fuzz_targets.h"
 #include "output_layout.h"
-#include "predictor/race/race_files.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "scratch_folder.h"
@@ -50,9 +51,9 @@ int fuzz_race_run(const std::uint8_t* data, std::size_t size) {
   std::string_view files(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t split = files.find(kHorseRecordSeparator);
 
-  const std::string card_name = race_card_file_name(day);
-  const std::string card_path = data_folder + card_name;
-  const std::string horse_path = data_folder + horse_record_file_name(card_name);
+  const std::string code = meeting_code_of_day_text(day);
+  const std::string card_path = data_folder + race_card_file_name(code);
+  const std::string horse_path = data_folder + horse_record_file_name(code);
   write_text_file(card_path, files.substr(0, split));
   if (split == std::string_view::npos)
     remove_file(horse_path);
@@ -60,7 +61,6 @@ int fuzz_race_run(const std::uint8_t* data, std::size_t size) {
     write_text_file(horse_path, files.substr(split + kHorseRecordSeparator.size()));
 
   // The report file only grows; each input starts from none.
-  const std::string code = card_name.substr(1, card_name.size() - 5);
   const std::string betting_path = output_folder + "K" + code + ".003";
   const std::string report_path = output_folder + "S" + code + ".SHO";
   remove_file(betting_path);

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
@@ -19,8 +20,10 @@ namespace pavu::backtest {
 
 namespace {
 
-std::string race_card_path(const std::string& data, const std::string& code) { return data + "R" + code + ".JRA"; }
-std::string horse_record_path(const std::string& data, const std::string& code) { return data + "H" + code + ".JRA"; }
+std::string race_card_path(const std::string& data, const std::string& code) { return data + race_card_file_name(code); }
+std::string horse_record_path(const std::string& data, const std::string& code) {
+  return data + horse_record_file_name(code);
+}
 
 const char* finding_text(Finding finding) {
   switch (finding) {

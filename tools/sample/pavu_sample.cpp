@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "tools/sample/sample_arguments.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   try {
     std::string folder = utf8_to_sjis(parsed.command->folder);
     for (const std::string& code : write_meeting_days(parsed.command->options, folder))
-      std::cout << sjis_to_utf8(meeting_day_text(code)) << "  R" << code << ".JRA  H" << code << ".JRA\n";
+      std::cout << sjis_to_utf8(meeting_day_text(code)) << "  " << race_card_file_name(code) << "  "
+                << horse_record_file_name(code) << "\n";
   } catch (const std::exception& error) {
     std::cerr << "pavu-sample: " << error.what() << "\n";
     return 1;

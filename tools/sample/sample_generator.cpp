@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/data_file_names.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
@@ -197,8 +198,8 @@ std::vector<std::string> write_meeting_days(const SampleOptions& options, const 
   if (options.season) season.emplace(options);
   for (int index = 0; index < options.days; ++index) {
     MeetingDayFiles day = season ? season->next_day() : generate_meeting_day(options, index);
-    write_text_file(prefix + "R" + day.meeting_code + ".JRA", day.race_cards);
-    write_text_file(prefix + "H" + day.meeting_code + ".JRA", day.horse_records);
+    write_text_file(prefix + race_card_file_name(day.meeting_code), day.race_cards);
+    write_text_file(prefix + horse_record_file_name(day.meeting_code), day.horse_records);
     codes.push_back(day.meeting_code);
   }
   return codes;

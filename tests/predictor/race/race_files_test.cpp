@@ -14,14 +14,6 @@ using testing::CardFields;
 using testing::race_card_line;
 using testing::ScratchFolder;
 
-TEST(RaceFiles, NamesComeFromTheMeetingDay) {
-  EXPECT_EQ(race_card_file_name(sjis("東京96年12月15日")), "R9612155.JRA");
-  EXPECT_EQ(race_card_file_name(sjis("小倉95年07月01日")), "R9507010.JRA");
-  EXPECT_EQ(horse_record_file_name("R9612155.JRA"), "H9612155.JRA");
-  // A day that names no racecourse loses its digit and so names no filed day.
-  EXPECT_EQ(race_card_file_name(sjis("大井96年12月15日")), "R961215.JRA");
-}
-
 TEST(RaceFiles, AnnouncedRunnerLines) {
   const std::pair<float, int> cases[] = {{16, 16}, {1, 1}, {0, 0}, {-5, 0}, {0.5f, 0}, {4.5f, 4}};
   for (auto [count, lines] : cases) EXPECT_EQ(announced_runner_lines(count), lines) << count;

@@ -21,13 +21,22 @@ std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t l
   return text.substr(pos - 1, len);
 }
 
-namespace {
-
-// Byte length of the character that starts at text[i].
-std::size_t char_length(std::string_view text, std::size_t i) {
+std::size_t sjis_char_length(std::string_view text, std::size_t i) {
   if (is_sjis_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) return 2;
   return 1;
 }
+
+std::string_view cut_whole_chars(std::string_view text, std::size_t max_bytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t len = sjis_char_length(text, end);
+    if (end + len > max_bytes) break;
+    end += len;
+  }
+  return text.substr(0, end);
+}
+
+namespace {
 
 // One iconv conversion descriptor per direction and thread, opened on first use.
 class Converter {
@@ -190,16 +199,16 @@ const Utf8Table& utf8_table() {
 std::string_view cut_chars(std::string_view text, std::size_t pos, std::size_t count) {
   if (pos == 0) pos = 1;
   std::size_t i = 0;
-  for (std::size_t c = 1; c < pos && i < text.size(); ++c) i += char_length(text, i);
+  for (std::size_t c = 1; c < pos && i < text.size(); ++c) i += sjis_char_length(text, i);
   if (i >= text.size()) return {};
   std::size_t start = i;
-  for (std::size_t c = 0; c < count && i < text.size(); ++c) i += char_length(text, i);
+  for (std::size_t c = 0; c < count && i < text.size(); ++c) i += sjis_char_length(text, i);
   return text.substr(start, i - start);
 }
 
 std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); i += char_length(text, i)) ++n;
+  for (std::size_t i = 0; i < text.size(); i += sjis_char_length(text, i)) ++n;
   return n;
 }
 
@@ -225,7 +234,7 @@ std::string to_full_width(std::string_view text) {
   static const std::string blank = sjis("　");
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = char_length(text, i);
+    std::size_t len = sjis_char_length(text, i);
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (len == 1 && c == ' ') {
       out += blank;

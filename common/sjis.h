@@ -12,6 +12,13 @@ namespace pavu {
 // True for a byte that starts a double-byte Shift-JIS character (81-9F, E0-FC).
 bool is_sjis_lead_byte(unsigned char byte);
 
+// Byte length of the character that starts at text[i] (i < text.size()): 2 for a lead byte with a byte
+// after it, 1 otherwise, so a lead byte at the very end stands alone.
+std::size_t sjis_char_length(std::string_view text, std::size_t i);
+
+// The longest start of text of at most max_bytes bytes that does not end inside a character.
+std::string_view cut_whole_chars(std::string_view text, std::size_t max_bytes);
+
 // Bytes pos..pos+len-1 of text, positions counted from 1; cut to what is there, so a field past the end
 // of a short line is empty.
 std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len);

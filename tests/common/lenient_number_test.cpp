@@ -55,13 +55,27 @@ TEST(LenientNumber, ValuesAreTheCorrectlyRoundedDoublesOfTheirDigits) {
   }
 }
 
-// The reading as its rule states it: blanks dropped, then the longest leading run that strtod reads as a
-// decimal number (sign, digits, point, digits; no exponent, no hexadecimal), 0 without a digit.
-double reference_reading(std::string_view text) {
+TEST(LeadingNumber, ABlankAfterTheNumberStartsEndsIt) {
+  struct Case { const char* text; double value; };
+  const Case cases[] = {
+      {"", 0},       {"   ", 0},   {"abc", 0},   {"12", 12},      {"  7", 7},     {"3\r\n", 3},
+      {"1 2", 1},    {"-3", -3},   {"+4", 4},    {"2.5", 2.5},    {" .5 9", 0.5}, {"5. 1", 5},
+      {"- 1", 0},    {"12ab", 12}, {"1-2", 1},   {"\t\t9 9", 9}, {"1.2.3", 1.2}, {"\x82\x50", 0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_leading_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The readings as their rules state them: blanks dropped (before the number only, for the leading
+// reading), then the longest leading run that strtod reads as a decimal number (sign, digits, point,
+// digits; no exponent, no hexadecimal), 0 without a digit.
+double reference_reading(std::string_view text, bool blank_ends = false) {
   std::string number;
   bool seen_sign = false, seen_point = false, seen_digit = false;
   for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (blank_ends && !number.empty()) break;
+      continue;
+    }
     bool sign = (c == '+' || c == '-') && !seen_sign && !seen_digit && !seen_point;
     bool point = c == '.' && !seen_point;
     bool digit = c >= '0' && c <= '9';
@@ -86,6 +100,9 @@ TEST(LenientNumber, FieldsOfAnyShortTextReadAsTheRuleSays) {
     double value = read_number(text), expected = reference_reading(text);
     ASSERT_EQ(value, expected) << '"' << text << '"';
     ASSERT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << '"';
+    double leading = read_leading_number(text), expected_leading = reference_reading(text, true);
+    ASSERT_EQ(leading, expected_leading) << '"' << text << '"';
+    ASSERT_EQ(std::signbit(leading), std::signbit(expected_leading)) << '"' << text << '"';
   }
 }
 

@@ -28,6 +28,32 @@ TEST(Sjis, CutsByCharactersCountingDoubleByteAsOne) {
   EXPECT_EQ(cut_chars("*.*", 3, 2), "*");
 }
 
+TEST(Sjis, LeadBytesAreTheTwoRangesAndNothingNextToThem) {
+  struct Case { unsigned char byte; bool lead; };
+  const Case cases[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xA1, false}, {0xDF, false},
+                        {0xE0, true},  {0xFC, true}, {0xFD, false}, {0x40, false}, {0x20, false}, {0x00, false}};
+  for (const Case& c : cases) EXPECT_EQ(is_sjis_lead_byte(c.byte), c.lead) << std::hex << int{c.byte};
+}
+
+TEST(Sjis, CharacterLengthAtEachByte) {
+  // 0x9F 0x40 is one character; a lead byte at the very end stands alone; a half-width kana is one byte.
+  const std::string text = "a\x9F\x40\xB1\xE0\x40\x82";
+  const std::size_t at[] = {0, 1, 3, 4, 6};
+  const std::size_t length[] = {1, 2, 1, 2, 1};
+  for (std::size_t k = 0; k < std::size(at); ++k) EXPECT_EQ(sjis_char_length(text, at[k]), length[k]) << at[k];
+  EXPECT_EQ(count_chars(text), 5u);
+}
+
+TEST(Sjis, CutsWholeCharactersWithinAByteCount) {
+  const std::string name = sjis("東京a競馬");  // 2 + 2 + 1 + 2 + 2 bytes
+  struct Case { std::size_t max_bytes; std::size_t kept; };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 5}, {6, 5}, {7, 7}, {8, 7}, {9, 9}, {50, 9}};
+  for (const Case& c : cases) EXPECT_EQ(cut_whole_chars(name, c.max_bytes), name.substr(0, c.kept)) << c.max_bytes;
+  // A lone lead byte at the end is one byte and fits in what is left.
+  EXPECT_EQ(cut_whole_chars("ab\x82", 3), "ab\x82");
+  EXPECT_EQ(cut_whole_chars("\x9F\x40", 1), "");
+}
+
 TEST(Sjis, ConvertsWithCodePage932) {
   // The bytes on which plain SHIFT_JIS and CP932 differ.
   EXPECT_EQ(sjis_to_utf8("\x5C\x7E"), "\\~");

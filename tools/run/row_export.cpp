@@ -68,7 +68,7 @@ std::string display_name(std::string_view name) {
   // Walk the characters so that the second byte of a double-byte character is never taken for a blank.
   std::size_t end = 0, pos = 0;
   while (pos < name.size()) {
-    std::size_t len = is_sjis_lead_byte(static_cast<unsigned char>(name[pos])) && pos + 1 < name.size() ? 2 : 1;
+    std::size_t len = sjis_char_length(name, pos);
     std::string_view character = name.substr(pos, len);
     pos += len;
     if (character != " " && character != full_width_blank) end = pos;

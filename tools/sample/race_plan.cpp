@@ -114,16 +114,6 @@ int finishing_time_field(double seconds) {
 
 int clamp_weight(int tenths) { return std::clamp(tenths, 480, 600); }
 
-std::string truncate_chars(const std::string& text, std::size_t max_bytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    std::size_t len = is_sjis_lead_byte(static_cast<unsigned char>(text[end])) ? 2 : 1;
-    if (end + len > max_bytes) break;
-    end += len;
-  }
-  return text.substr(0, end);
-}
-
 std::string horse_name(const std::vector<std::string>& words, Random& random, std::set<std::string>& used) {
   static const std::string full_width_blank = sjis("　");
   for (int attempt = 0; attempt < 100000; ++attempt) {

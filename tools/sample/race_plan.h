@@ -79,8 +79,6 @@ int finishing_time_field(double seconds);
 
 int clamp_weight(int tenths);
 
-// The longest start of text that fits in max_bytes without cutting a double-byte character.
-std::string truncate_chars(const std::string& text, std::size_t max_bytes);
 
 // A new horse name from the words, not in `used` (and then added to it), padded with full-width blanks
 // to 18 bytes. Throws std::runtime_error when the words give no unused name.

@@ -129,7 +129,7 @@ std::string day_horse_record_line(const RacePlan& plan, const Horse& horse, int 
     run.course_number = b == out_of_range_block ? (random.chance(0.5) ? 0 : random.between(11, 30)) : course;
     run.race_number = random.between(1, 12);
     run.track = track_code(surface, course, random);
-    run.race_name = truncate_chars(plan.condition_text, past_race::kRaceName.width);
+    run.race_name = std::string(cut_whole_chars(plan.condition_text, past_race::kRaceName.width));
     run.horse_number = random.between(1, runners);
     if (run.finished) {
       run.position = position;

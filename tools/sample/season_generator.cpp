@@ -116,7 +116,7 @@ struct Season::State {
       int runners_a = random.between(8, 18), runners_b = random.between(8, 18);
       run.runners = std::max(runners_a, runners_b);
       run.race_number = random.between(1, 12);
-      run.race_name = truncate_chars(plan.condition_text, past_race::kRaceName.width);
+      run.race_name = std::string(cut_whole_chars(plan.condition_text, past_race::kRaceName.width));
       run.horse_number = random.between(1, run.runners);
       double form = random.normal(0.0, kRunSpread);
       double seen = random.normal(0.0, 0.9);
@@ -328,7 +328,7 @@ struct Season::State {
       run.track = plan.track;
       run.going = going;
       run.runners = m;
-      run.race_name = truncate_chars(plan.condition_text, past_race::kRaceName.width);
+      run.race_name = std::string(cut_whole_chars(plan.condition_text, past_race::kRaceName.width));
       run.horse_number = s.line + 1;
       run.finished = s.finished;
       run.weight = weights[static_cast<std::size_t>(s.line)];

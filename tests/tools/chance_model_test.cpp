@@ -189,6 +189,9 @@ TEST(ModelFit, FindsTheCoefficientsTheRacesWereDrawnFrom) {
     EXPECT_NEAR(model.pooled.win[k], truth[k], 0.1) << feature_names()[k];
     EXPECT_NEAR(model.pooled.top_three[k], truth[k], 0.06) << feature_names()[k];
   }
+  // Chances drawn as the first step models them need no shaping.
+  EXPECT_NEAR(model.win_shape.log_chance, 1.0, 0.1);
+  EXPECT_NEAR(model.win_shape.log_chance_squared, 0.0, 0.1);
   EXPECT_LT(model.in_sample_win.model.brier(), model.in_sample_win.chance.brier());
   EXPECT_LT(model.in_sample_top_three.model.log_loss(), model.in_sample_top_three.chance.log_loss());
 }
@@ -196,6 +199,8 @@ TEST(ModelFit, FindsTheCoefficientsTheRacesWereDrawnFrom) {
 TEST(ModelFit, FindsNothingWhereThereIsNothing) {
   ChanceModel model = fit_model(drawn_races({}, 2000, 12, '5', 12));
   for (std::size_t k = 0; k < kFeatureCount; ++k) EXPECT_LT(std::fabs(model.pooled.win[k]), 0.08) << feature_names()[k];
+  RaceChances chances = model_chances(model, '5', Surface::turf, drawn_races({}, 1, 12, '5', 99)[0].features, 12);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(chances.win[i], 1.0 / 12, 0.03) << "runner " << i + 1;
   EXPECT_NEAR(model.in_sample_win.model.brier() / model.in_sample_win.chance.brier(), 1.0, 0.005);
 }
 
@@ -231,6 +236,8 @@ TEST(ModelFile, TheSameRacesGiveTheSameBytesAndTheFileReadsBackExactly) {
   ASSERT_EQ(read.groups.size(), 1u);
   EXPECT_EQ(read.groups[0].win, model.groups[0].win);
   EXPECT_EQ(read.groups[0].surface, Surface::turf);
+  EXPECT_EQ(read.win_shape.log_chance, model.win_shape.log_chance);
+  EXPECT_EQ(read.win_shape.log_chance_squared, model.win_shape.log_chance_squared);
   EXPECT_NE(json.find("\"course\": \"東京\""), std::string::npos);
 }
 
@@ -249,13 +256,14 @@ TEST(ModelFile, WhatIsNotAModelIsRefusedWithTheReason) {
   const Case cases[] = {
       {"", "value expected"},
       {good + "x", "text after the end"},
-      {good.substr(0, good.size() / 2), "expected"},
+      {good.substr(0, good.size() / 2), "not a model file"},  // cut short
       {"[1, 2]", "no JSON object"},
       {replaced("pavu-chance-model", "another"), "\"format\""},
       {replaced("\"version\": 1", "\"version\": 2"), "version 2"},
       {replaced("\"rest\"", "\"weight\""), "features"},
       {replaced("\"pooled\"", "\"pool\""), "\"pooled\" missing"},
       {replaced("\"win\": [", "\"win\": [1, "), "7 coefficients"},
+      {replaced("\"log_chance\":", "\"chance\":"), "\"log_chance\" missing"},
   };
   for (const Case& c : cases) {
     try {

@@ -133,5 +133,59 @@ TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
   EXPECT_EQ(help.out.rfind("usage: pavu-backtest", 0), 0u);
 }
 
+TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
+  Outcome fit = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit model.json --until 1996-12-14");
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.out.rfind("pavu-backtest: 7 meeting days filed in data/, 1 predicted, 0 skipped, 6 outside the dates asked for\n", 0), 0u) << fit.out;
+  EXPECT_NE(fit.out.find("Chance model fitted on 1 meeting days (東京96年12月14日 to 東京96年12月14日), until 1996-12-14: "),
+            std::string::npos) << fit.out;
+  EXPECT_NE(fit.out.find("written to model.json"), std::string::npos);
+  const std::string model = read_file(folder_.path() / "model.json");
+  EXPECT_EQ(model.rfind("{\n  \"format\": \"pavu-chance-model\",\n  \"version\": 1,\n", 0), 0u) << model;
+  EXPECT_NE(model.find("\"fitted_until\": \"1996-12-14\""), std::string::npos);
+  EXPECT_NE(model.find("\"9612145\""), std::string::npos);
+  EXPECT_EQ(model.find("\"9612156\""), std::string::npos) << "a day after the window is not fitted on";
+
+  Outcome judge = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --model model.json --chart chart.svg");
+  ASSERT_EQ(judge.status, 0) << judge.err;
+  EXPECT_NE(judge.out.find(", 1 outside the dates asked for\n"), std::string::npos) << judge.out;
+  EXPECT_NE(judge.out.find("The chance model out of sample: the days after 1996-12-14"), std::string::npos) << judge.out;
+  std::vector<std::string> win = table_row(judge.out.substr(judge.out.find("To win")), "all");
+  ASSERT_EQ(win.size(), 7u) << judge.out;
+  EXPECT_EQ(win[0], "6") << "中山's one complete race of six runners";
+  const std::string chart = read_file(folder_.path() / "chart.svg");
+  EXPECT_NE(chart.find("chance model"), std::string::npos);
+  EXPECT_NE(chart.find("Calibration of the chances to win"), std::string::npos);
+
+  Outcome whole = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit all.json");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  Outcome nothing_after = run_tool(folder_.path(), "pavu-backtest", "--data data --model all.json");
+  EXPECT_EQ(nothing_after.status, 1);
+  EXPECT_EQ(nothing_after.err, "pavu-backtest: no meeting day after 1996-12-22, the last date the model was fitted on, could be predicted\n");
+}
+
+TEST_F(PavuBacktest, RefusesWhatTheModelOptionsCannotTake) {
+  struct Case {
+    std::string words;
+    int status;
+    std::string error_start;
+  };
+  std::ofstream(folder_.path() / "empty.json") << "{}";
+  const Case cases[] = {
+      {"--data data --until 1996-12-14", 2, "pavu-backtest: --until goes with --fit\n"},
+      {"--data data --fit m.json --until 96-12-14", 2, "pavu-backtest: --until needs a date written YYYY-MM-DD: 96-12-14\n"},
+      {"--data data --fit m.json --model m.json", 2, "pavu-backtest: --fit and --model go on separate runs\n"},
+      {"--data data --model missing.json", 1, "pavu-backtest: missing.json: file not found\n"},
+      {"--data data --model empty.json", 1, "pavu-backtest: empty.json: model file: \"format\" missing"},
+      {"--data data --fit missing/m.json", 1, "pavu-backtest: missing/m.json: "},
+  };
+  for (const Case& c : cases) {
+    Outcome run = run_tool(folder_.path(), "pavu-backtest", c.words);
+    EXPECT_EQ(run.status, c.status) << c.words;
+    EXPECT_EQ(run.err.rfind(c.error_start, 0), 0u) << c.words << ": " << run.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "m.json"));
+}
+
 }  // namespace
 }  // namespace pavu

@@ -71,6 +71,10 @@ std::size_t course_slot(char digit) {
 
 }  // namespace
 
+int meeting_date(std::string_view code) {
+  return full_year(code) * 10000 + (code[2] - '0') * 1000 + (code[3] - '0') * 100 + (code[4] - '0') * 10 + (code[5] - '0');
+}
+
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
   std::vector<std::string> codes;
   // The list is in date order already.
@@ -111,15 +115,21 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     keys.push_back(day_key_of_code(code));
     if (keys.back()) index.want_day(*keys.back());
   }
-  std::vector<bool> sound(codes.size(), false);
+  std::vector<bool> sound(codes.size(), false), inside(codes.size(), true);
   for (std::size_t d = 0; d < codes.size(); ++d) {
+    if (keys[d]) {
+      const int date = meeting_date(codes[d]);
+      inside[d] = (!options.last_date || date <= *options.last_date) && (!options.after_date || date > *options.after_date);
+      if (!inside[d]) ++report.days_outside;
+    }
     if (!keys[d]) {
       report.skipped.push_back({meeting_day_text(codes[d]), sjis_to_utf8(race_card_path(data, codes[d])) +
                                                                 ": the name holds no meeting date"});
       continue;
     }
     if (std::optional<std::string> reason = survey_day(data, codes[d], *keys[d], index)) {
-      report.skipped.push_back({meeting_day_text(codes[d]), *reason});
+      // A day outside the dates asked for is only read for its results; it is not listed as skipped.
+      if (inside[d]) report.skipped.push_back({meeting_day_text(codes[d]), *reason});
       continue;
     }
     sound[d] = true;
@@ -131,7 +141,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   std::array<std::array<Tally, 2>, 10> by_course_surface;
   const bool write_outputs = options.output_folder.has_value();
   for (std::size_t d = 0; d < codes.size(); ++d) {
-    if (!sound[d]) continue;
+    if (!sound[d] || !inside[d]) continue;
     const std::string& code = codes[d];
     MemoryRunEnvironment env(data, options.output_folder.value_or(""), meeting_day_text(code));
     rows::PredictedDay day;
@@ -145,6 +155,8 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       continue;
     }
     ++report.days_predicted;
+    report.predicted_codes.push_back(code);
+    if (options.model) rows::add_model_chances(day, *options.model);
 
     const std::size_t slot = course_slot(code[6]);
     std::string rows_text;
@@ -155,6 +167,9 @@ BacktestReport run_backtest(const BacktestOptions& options) {
         ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
         if (options.csv_path) rows_text += rows::csv_line(backtest_fields(day, race, i + 1, results[static_cast<std::size_t>(i)]));
       }
+      if (options.complete_races)
+        if (std::optional<model::RaceSample> sample = race_sample(code[6], race, results))
+          options.complete_races->push_back(*sample);
       tally_race(report.all, race, results);
       tally_race(by_course[slot], race, results);
       const bool turf = surface_of_track_text(summary::track_text(race.summary)) == Surface::turf;

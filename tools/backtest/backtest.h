@@ -12,6 +12,8 @@
 
 #include "tools/backtest/backtest_tally.h"
 #include "tools/backtest/result_index.h"
+#include "tools/model/chance_model.h"
+#include "tools/model/model_fit.h"
 #include "tools/run/prediction_rows.h"
 
 namespace pavu::backtest {
@@ -21,6 +23,12 @@ struct BacktestOptions {
   std::optional<std::string> output_folder;  // when given, the report and betting files are written there
   std::optional<std::uint32_t> seed;         // seeds every day's run alike, as pavu-run --seed does
   std::optional<std::string> csv_path;       // Shift-JIS path of the per-runner rows
+  // Dates as YYYYMMDD: only the days up to last_date (inclusive) and after after_date are predicted;
+  // the horse records of every filed day still serve as results.
+  std::optional<int> last_date, after_date;
+  const model::ChanceModel* model = nullptr;  // when given, every race gets the model's chances
+  // When given, every race whose result was found for every runner is added, for fitting the model.
+  std::vector<model::RaceSample>* complete_races = nullptr;
 };
 
 struct SkippedDay {
@@ -38,6 +46,8 @@ struct GroupTally {
 struct BacktestReport {
   int days_filed = 0;
   int days_predicted = 0;
+  int days_outside = 0;                    // filed days outside the dates asked for, not predicted
+  std::vector<std::string> predicted_codes;  // meeting codes of the predicted days, in date order
   std::vector<SkippedDay> skipped;
   Tally all;
   // Racecourses in table order, each followed by its surfaces (turf first).
@@ -49,6 +59,9 @@ struct BacktestReport {
 
 // The filed days of the folder in the order of their dates (a two-digit year below 50 is 20xx).
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder);
+
+// The date of an accepted meeting code as YYYYMMDD (9612155 → 19961215).
+int meeting_date(std::string_view meeting_code);
 
 // The per-runner row of a backtest: the prediction columns, then the position found and what was found.
 const std::vector<std::string_view>& backtest_columns();

@@ -8,6 +8,7 @@
 #include "tools/backtest/backtest.h"
 #include "tools/backtest/backtest_table.h"
 #include "tools/backtest/calibration_chart.h"
+#include "tools/model/model_file.h"
 #include "tools/run/run_arguments.h"
 
 namespace pavu::backtest {
@@ -47,11 +48,28 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
       {"chart", "FILE", "write the calibration chart to FILE (SVG)", cli::text(parsed.chart_file)},
       {"out", "DIR", "also write the report and betting files of every day into DIR, as the predictor does",
        folder(parsed.output_folder)},
+      {"fit", "MODEL",
+       "fit the chance model (calibrated chances to win and to finish in the first\n"
+       "three) on the days backtested and write it to MODEL (JSON)",
+       cli::text(parsed.fit_file)},
+      {"until", "DATE", "with --fit: backtest and fit only the days up to DATE (YYYY-MM-DD, inclusive)",
+       [&parsed](std::string_view value) {
+         if (!model::date_number(value)) return std::string("needs a date written YYYY-MM-DD");
+         parsed.until = std::string(value);
+         return std::string();
+       }},
+      {"model", "MODEL",
+       "judge the chance model of MODEL on the days after the dates it was fitted on,\n"
+       "beside the first-place rates and 1/n (Brier score, log loss, calibration)",
+       cli::text(parsed.model_file)},
   };
   cli::CommandLine line = cli::read_command_line(kBacktestProgram, options, arguments);
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
   if (!line.operands.empty())
     return {std::nullopt, cli::Reading::error, "unexpected argument: " + line.operands[0]};
+  if (parsed.until && !parsed.fit_file) return {std::nullopt, cli::Reading::error, "--until goes with --fit"};
+  if (parsed.fit_file && parsed.model_file)
+    return {std::nullopt, cli::Reading::error, "--fit and --model go on separate runs"};
   return {parsed, cli::Reading::run, {}};
 }
 
@@ -63,6 +81,19 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     options.seed = arguments.seed;
     if (arguments.csv_file) options.csv_path = utf8_to_sjis(*arguments.csv_file);
 
+    std::optional<model::ChanceModel> judged;
+    if (arguments.model_file) {
+      judged = model::read_model_file(utf8_to_sjis(*arguments.model_file));
+      options.after_date = model::date_number(judged->fitted_until);
+      if (!options.after_date) throw model::ModelFileError("model file: \"fitted_until\" is not a date written YYYY-MM-DD");
+      options.model = &*judged;
+    }
+    std::vector<model::RaceSample> complete_races;
+    if (arguments.fit_file) {
+      if (arguments.until) options.last_date = model::date_number(*arguments.until);
+      options.complete_races = &complete_races;
+    }
+
     BacktestReport report = run_backtest(options);
     if (report.days_filed == 0) {
       err << "pavu-backtest: no meeting day is filed in "
@@ -70,12 +101,24 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
           << "\n";
       return kExitFailure;
     }
-    if (arguments.chart_file) write_text_file(utf8_to_sjis(*arguments.chart_file), calibration_svg(report));
-    out << backtest_table(report, options.data_folder);
     if (report.days_predicted == 0) {
-      err << "pavu-backtest: no meeting day could be predicted\n";
+      out << backtest_table(report, options.data_folder);
+      if (judged) err << "pavu-backtest: no meeting day after " << judged->fitted_until << ", the last date the model was fitted on, could be predicted\n";
+      else err << "pavu-backtest: no meeting day could be predicted\n";
       return kExitFailure;
     }
+    if (arguments.fit_file) {
+      model::ChanceModel fitted = model::fit_model(complete_races);
+      fitted.meeting_codes = report.predicted_codes;
+      fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(meeting_date(report.predicted_codes.back()));
+      write_text_file(utf8_to_sjis(*arguments.fit_file), model::model_json(fitted));
+      if (arguments.chart_file) write_text_file(utf8_to_sjis(*arguments.chart_file), calibration_svg(report));
+      out << backtest_table(report, options.data_folder) << fit_summary(fitted, *arguments.fit_file);
+      return kExitSuccess;
+    }
+    if (arguments.chart_file) write_text_file(utf8_to_sjis(*arguments.chart_file), calibration_svg(report));
+    out << backtest_table(report, options.data_folder);
+    if (judged) out << model_table(report, *judged);
     return kExitSuccess;
   } catch (const std::exception& error) {
     err << "pavu-backtest: " << error.what() << "\n";

@@ -1,5 +1,6 @@
 // The command line of pavu-backtest and what it does with it:
 //   pavu-backtest [--data DIR] [--seed N] [--csv FILE] [--chart FILE] [--out DIR]
+//                 [--fit MODEL [--until YYYY-MM-DD] | --model MODEL]
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct BacktestArguments {
   std::optional<std::string> output_folder;  // where to write the report and betting files, when asked
   std::optional<std::uint32_t> seed;
   std::optional<std::string> csv_file, chart_file;  // UTF-8, as given
+  std::optional<std::string> fit_file;    // fit the chance model and write it there (UTF-8 path)
+  std::optional<std::string> until;       // YYYY-MM-DD: the last date fitted on
+  std::optional<std::string> model_file;  // judge this chance model on the days after its window
 };
 
 struct ParsedBacktestArguments {

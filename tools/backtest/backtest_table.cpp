@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
 
@@ -63,7 +64,8 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
   std::string out;
   out += "pavu-backtest: " + std::to_string(report.days_filed) + " meeting days filed in " +
          (data_folder.empty() ? std::string("the current directory") : data_folder) + ", " +
-         std::to_string(report.days_predicted) + " predicted, " + std::to_string(report.skipped.size()) + " skipped\n";
+         std::to_string(report.days_predicted) + " predicted, " + std::to_string(report.skipped.size()) + " skipped" +
+         (report.days_outside ? ", " + std::to_string(report.days_outside) + " outside the dates asked for" : "") + "\n";
   for (const SkippedDay& day : report.skipped) out += "  skipped " + day.day_text + ": " + utf8_to_sjis(day.reason) + "\n";
 
   const auto& f = report.findings;
@@ -129,6 +131,71 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
     out += table_line(row.label, cells, w);
   }
   return sjis_to_utf8(out);
+}
+
+namespace {
+
+std::vector<std::string> score_cells(const model::ScoreTriple& s) {
+  return {std::to_string(s.rates.runners), decimal(s.rates.brier(), 4), decimal(s.chance.brier(), 4),
+          decimal(s.model.brier(), 4), decimal(s.rates.log_loss(), 4), decimal(s.chance.log_loss(), 4),
+          decimal(s.model.log_loss(), 4)};
+}
+
+std::string score_header() {
+  const std::size_t w = 8;
+  return table_line("", {"runners", "Brier", "", "", "log loss", "", ""}, w) +
+         table_line("", {"", "rates", "1/n", "model", "rates", "1/n", "model"}, w);
+}
+
+}  // namespace
+
+std::string fit_summary(const model::ChanceModel& m, const std::string& path) {
+  std::string out = "\nChance model fitted on " + std::to_string(m.meeting_codes.size()) + " meeting days";
+  if (!m.meeting_codes.empty())
+    out += " (" + sjis_to_utf8(meeting_day_text(m.meeting_codes.front())) + " to " +
+           sjis_to_utf8(meeting_day_text(m.meeting_codes.back())) + ")";
+  out += ", until " + m.fitted_until + ": " + std::to_string(m.races) + " races with every result found, " +
+         std::to_string(m.runners) + " runners; written to " + path + "\n";
+  out += "coefficients of their own for";
+  if (m.groups.empty()) out += " no racecourse and surface (too few races); all races share the pooled ones";
+  for (std::size_t g = 0; g < m.groups.size(); ++g) {
+    GroupTally group{m.groups[g].course_digit, m.groups[g].surface == Surface::turf ? sjis("芝") : sjis("ダ"), {}};
+    std::string label = group_label(group);
+    while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+    out += (g ? ", " : " ") + sjis_to_utf8(label) + " (" + std::to_string(m.groups[g].races) + " races)";
+  }
+  out += "\n\nIn sample (the races fitted on):\n\n";
+  std::string table = score_header();
+  table += table_line("win", score_cells(m.in_sample_win), 8);
+  table += table_line("first three", score_cells(m.in_sample_top_three), 8);
+  return out + sjis_to_utf8(table);
+}
+
+std::string model_table(const BacktestReport& report, const model::ChanceModel& m) {
+  std::string out = "\nThe chance model out of sample: the days after " + m.fitted_until +
+                    ", the last date it was fitted on. Brier score and\nlog loss per runner of the first-place rates (kept within [0.5/78, 1 - 0.5/78] for the log\nloss), of 1/n and of the model's chances; then for finishing in the first three, of the first- to\nthird-place rates summed, of min(3, n)/n and of the model's chances.\n";
+  std::vector<Row> rows = {{"all", &report.all}};
+  for (const GroupTally& group : report.groups) rows.push_back({group_label(group), &group.tally});
+  for (int kind = 0; kind < 2; ++kind) {
+    out += kind == 0 ? "\nTo win\n\n" : "\nTo finish in the first three\n\n";
+    out += sjis_to_utf8(score_header());
+    for (const Row& row : rows)
+      out += sjis_to_utf8(table_line(row.label, score_cells(kind == 0 ? row.tally->win_scores : row.tally->top_three_scores), 8));
+  }
+  out += "\nCalibration of the chances to win, all races whose result was found\n\n";
+  std::string table = table_line("chance", {"runners", "rates", "won", "runners", "1/n", "won", "runners", "model", "won"}, 9);
+  for (int band = 0; band < kRateBands; ++band) {
+    std::vector<std::string> cells;
+    for (const auto* bands : {&report.all.bands, &report.all.chance_bands, &report.all.model_bands}) {
+      const RateBand& b = (*bands)[static_cast<std::size_t>(band)];
+      cells.push_back(std::to_string(b.runners));
+      cells.push_back(b.runners ? percent(share(b.predicted, b.runners)) : "-");
+      cells.push_back(b.runners ? percent(share(b.winners, b.runners)) : "-");
+    }
+    table += table_line(probability_band_label(band), cells, 9);
+  }
+  out += sjis_to_utf8(table);
+  return out;
 }
 
 }  // namespace pavu::backtest

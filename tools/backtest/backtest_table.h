@@ -15,4 +15,12 @@ std::string group_label(const GroupTally& group);
 
 std::string backtest_table(const BacktestReport& report, const std::string& data_folder);
 
+// What --fit made: the days and races fitted on, the groups with coefficients of their own and the
+// in-sample scores of the rates, of 1/n and of the model (UTF-8). `path` is the model file, as given.
+std::string fit_summary(const model::ChanceModel& model, const std::string& path);
+
+// The chance model judged on the backtested days: Brier score and log loss of the first-place rates, of
+// 1/n and of the model, per group, for winning and for the first three; the model's calibration (UTF-8).
+std::string model_table(const BacktestReport& report, const model::ChanceModel& model);
+
 }  // namespace pavu::backtest

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "predictor/scoring/ranking.h"
+#include "predictor/scoring/summary_fields.h"
+#include "predictor/scoring/track_surface.h"
 
 namespace pavu::backtest {
 
@@ -36,6 +38,16 @@ std::string rate_band_label(int band) {
   return std::to_string(band * 10) + "-" + std::to_string(band * 10 + 9) + "%";
 }
 
+int probability_band(double probability) {
+  if (!(probability > 0)) return 0;
+  return std::clamp(static_cast<int>(probability * 10.0), 0, kRateBands - 1);
+}
+
+std::string probability_band_label(int band) {
+  if (band == kRateBands - 1) return std::to_string(band * 10) + "-100%";
+  return std::to_string(band * 10) + "-" + std::to_string(band * 10 + 9) + "%";
+}
+
 double share(double count, double whole) { return whole > 0 ? count / whole : 0.0; }
 
 void Tally::add(const Tally& other) {
@@ -51,11 +63,36 @@ void Tally::add(const Tally& other) {
   chance_combinations += other.chance_combinations;
   brier += other.brier;
   chance_brier += other.chance_brier;
-  for (int b = 0; b < kRateBands; ++b) {
-    bands[b].runners += other.bands[b].runners;
-    bands[b].predicted += other.bands[b].predicted;
-    bands[b].winners += other.bands[b].winners;
+  auto add_bands = [](std::array<RateBand, kRateBands>& to, const std::array<RateBand, kRateBands>& from) {
+    for (int b = 0; b < kRateBands; ++b) {
+      to[b].runners += from[b].runners;
+      to[b].predicted += from[b].predicted;
+      to[b].winners += from[b].winners;
+    }
+  };
+  add_bands(bands, other.bands);
+  win_scores.add(other.win_scores);
+  top_three_scores.add(other.top_three_scores);
+  add_bands(chance_bands, other.chance_bands);
+  add_bands(model_bands, other.model_bands);
+}
+
+std::optional<model::RaceSample> race_sample(char course_digit, const rows::PredictedRace& race,
+                                             std::span<const RunnerResult> results) {
+  const int n = race.runner_count;
+  if (n < 2 || n > kMaxRunners || static_cast<int>(results.size()) < n) return std::nullopt;
+  model::RaceSample sample;
+  sample.course_digit = course_digit;
+  sample.surface = surface_of_track_text(summary::track_text(race.summary)).value_or(Surface::turf);
+  sample.runner_count = n;
+  sample.features = model::race_features(race.outcome, n);
+  for (int i = 0; i < n; ++i) {
+    if (results[i].finding != Finding::finished && results[i].finding != Finding::did_not_finish) return std::nullopt;
+    sample.positions[i] = results[i].finding == Finding::finished ? results[i].position : 0;
+    sample.win_rates[i] = race.outcome.place_rates[i][0];
+    sample.top_three_rates[i] = race.outcome.place_rates[i][0] + race.outcome.place_rates[i][1] + race.outcome.place_rates[i][2];
   }
+  return sample;
 }
 
 void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const RunnerResult> results) {
@@ -106,6 +143,32 @@ void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const Runne
     band.predicted += rate;
     band.winners += static_cast<int>(won_race);
   }
+
+  // The scores side by side; the model's only when the race holds its chances.
+  std::optional<model::RaceSample> sample = race_sample('\0', race, results);
+  if (!sample) return;
+  model::ScoreTriple win, top_three;
+  model::score_race(*sample, race.chances.value_or(model::RaceChances{}), win, top_three);
+  t.win_scores.rates.add(win.rates);
+  t.win_scores.chance.add(win.chance);
+  t.top_three_scores.rates.add(top_three.rates);
+  t.top_three_scores.chance.add(top_three.chance);
+  for (int r = 1; r <= n; ++r) {
+    const int won_race = placed(r) == 1 ? 1 : 0;
+    RateBand& chance_band = t.chance_bands[probability_band(1.0 / runners)];
+    ++chance_band.runners;
+    chance_band.predicted += 1.0 / runners;
+    chance_band.winners += won_race;
+    if (!race.chances) continue;
+    const double p = race.chances->win[r - 1];
+    RateBand& model_band = t.model_bands[probability_band(p)];
+    ++model_band.runners;
+    model_band.predicted += p;
+    model_band.winners += won_race;
+  }
+  if (!race.chances) return;
+  t.win_scores.model.add(win.model);
+  t.top_three_scores.model.add(top_three.model);
 }
 
 }  // namespace pavu::backtest

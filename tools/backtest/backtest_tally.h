@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "tools/backtest/result_index.h"
+#include "tools/model/model_fit.h"
 #include "tools/run/prediction_rows.h"
 
 namespace pavu::backtest {
@@ -23,6 +25,10 @@ const std::string& mark_of_kind(int kind);
 inline constexpr int kRateBands = 10;
 int rate_band(float rate);
 std::string rate_band_label(int band);  // "0%", "10-19%", … "90-100%"
+
+// Bands of a probability that takes any value (the model's, 1/n): 0–9 %, 10–19 %, … 90–100 %.
+int probability_band(double probability);
+std::string probability_band_label(int band);  // "0-9%", … "90-100%"
 
 struct RateBand {
   int runners = 0;
@@ -47,8 +53,17 @@ struct Tally {
   double brier = 0, chance_brier = 0;
   std::array<RateBand, kRateBands> bands{};
 
+  // The simulation's rates, 1/n and the chance model's side by side, for winning and for the first
+  // three; the model's part only for races that hold its chances.
+  model::ScoreTriple win_scores, top_three_scores;
+  std::array<RateBand, kRateBands> chance_bands{}, model_bands{};  // by probability_band
+
   void add(const Tally& other);
 };
+
+// A race whose result was found for every runner, as the chance model takes it; empty for any other.
+std::optional<model::RaceSample> race_sample(char course_digit, const rows::PredictedRace& race,
+                                             std::span<const RunnerResult> results);
 
 // Counts one predicted race with its runners' results (runner i at index i - 1).
 void tally_race(Tally& tally, const rows::PredictedRace& race, std::span<const RunnerResult> results);

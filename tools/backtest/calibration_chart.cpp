@@ -86,9 +86,9 @@ void line(std::string& svg, double x1, double y1, double x2, double y2, std::str
 }
 
 struct Series {
-  std::string name;   // UTF-8
+  std::string name;   // UTF-8, with what it covers
   std::string colour;
-  const Tally* tally;
+  const std::array<RateBand, kRateBands>* bands;
 };
 
 }  // namespace
@@ -100,11 +100,22 @@ std::string calibration_svg(const BacktestReport& report) {
     if (group.surface.empty()) continue;
     (group.surface == turf_text ? turf : dirt).add(group.tally);
   }
-  const std::vector<Series> series = {{"all races", "#1f4e9c", &report.all},
-                                      {"芝 turf", "#2e8b3a", &turf},
-                                      {"ダート dirt", "#b5651d", &dirt}};
+  auto races = [](const Tally& t) { return " (" + std::to_string(t.races_complete) + " races)"; };
+  // Judged with the chance model, the chart sets the rates, 1/n and the model side by side.
+  const bool with_model = report.all.win_scores.model.runners > 0;
+  std::vector<Series> series;
+  if (with_model) {
+    series.push_back({"first-place rates", "#1f4e9c", &report.all.bands});
+    series.push_back({"1/n", "#888888", &report.all.chance_bands});
+    series.push_back({"chance model", "#c0392b", &report.all.model_bands});
+  } else {
+    series.push_back({"all races" + races(report.all), "#1f4e9c", &report.all.bands});
+    series.push_back({"芝 turf" + races(turf), "#2e8b3a", &turf.bands});
+    series.push_back({"ダート dirt" + races(dirt), "#b5651d", &dirt.bands});
+  }
   int largest_band = 1;
-  for (const RateBand& band : report.all.bands) largest_band = std::max(largest_band, band.runners);
+  for (const Series& s : series)
+    for (const RateBand& band : *s.bands) largest_band = std::max(largest_band, band.runners);
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   std::string view_box = "0 0 ";
@@ -117,11 +128,18 @@ std::string calibration_svg(const BacktestReport& report) {
   Element(svg, "rect")("width", "100%")("height", "100%")("fill", "#ffffff").end();
 
   const Tally& all = report.all;
-  Element(svg, "text")("x", kLeft)("y", 30)("font-size", "18")("font-weight", "bold").text("Calibration of the first-place rates");
+  Element(svg, "text")("x", kLeft)("y", 30)("font-size", "18")("font-weight", "bold")
+      .text(with_model ? "Calibration of the chances to win: rates, 1/n and the chance model"
+                       : "Calibration of the first-place rates");
   char subtitle[200];
-  std::snprintf(subtitle, sizeof subtitle, "%d races with every result found, %d runners; Brier score %.4f (1/n: %.4f)",
-                all.races_complete, all.runners_complete, share(all.brier, all.runners_complete),
-                share(all.chance_brier, all.runners_complete));
+  if (with_model)
+    std::snprintf(subtitle, sizeof subtitle, "%d races with every result found, %d runners; Brier score %.4f (1/n: %.4f, model: %.4f)",
+                  all.races_complete, all.runners_complete, all.win_scores.rates.brier(), all.win_scores.chance.brier(),
+                  all.win_scores.model.brier());
+  else
+    std::snprintf(subtitle, sizeof subtitle, "%d races with every result found, %d runners; Brier score %.4f (1/n: %.4f)",
+                  all.races_complete, all.runners_complete, share(all.brier, all.runners_complete),
+                  share(all.chance_brier, all.runners_complete));
   Element(svg, "text")("x", kLeft)("y", 54)("fill", "#444444").text(subtitle);
 
   // Grid, axes and their labels.
@@ -135,7 +153,7 @@ std::string calibration_svg(const BacktestReport& report) {
   }
   Element(svg, "rect")("x", kLeft)("y", kTop)("width", kSize)("height", kSize)("fill", "none")("stroke", "#000000").end();
   Element(svg, "text")("x", x_of(0.5))("y", y_of(0) + 38)("text-anchor", "middle")
-      .text("predicted first-place rate (mean of the band)");
+      .text(with_model ? "predicted chance to win (mean of the band)" : "predicted first-place rate (mean of the band)");
   std::string turn = "translate(";
   turn += number(kLeft - 50);
   turn += ' ';
@@ -149,7 +167,7 @@ std::string calibration_svg(const BacktestReport& report) {
   // One line per series through its bands, a dot per band sized by its runners.
   for (const Series& s : series) {
     std::string points, dots;
-    for (const RateBand& band : s.tally->bands) {
+    for (const RateBand& band : *s.bands) {
       if (band.runners == 0) continue;
       double predicted = band.predicted / band.runners, won = static_cast<double>(band.winners) / band.runners;
       if (!points.empty()) points += ' ';
@@ -169,11 +187,7 @@ std::string calibration_svg(const BacktestReport& report) {
   double legend_y = kTop + 10;
   for (const Series& s : series) {
     Element(svg, "rect")("x", legend_x)("y", legend_y - 10)("width", "14")("height", "14")("fill", s.colour).end();
-    std::string label = s.name;
-    label += " (";
-    label += std::to_string(s.tally->races_complete);
-    label += " races)";
-    Element(svg, "text")("x", legend_x + 22)("y", legend_y + 2).text(label);
+    Element(svg, "text")("x", legend_x + 22)("y", legend_y + 2).text(s.name);
     legend_y += 24;
   }
   Element(svg, "line")("x1", legend_x)("y1", legend_y - 3)("x2", legend_x + 14)("y2", legend_y - 3)("stroke", "#888888")(

@@ -8,6 +8,7 @@
 
 #include "common/racecourse.h"
 #include "common/sjis.h"
+#include "common/text_file.h"
 
 namespace pavu::model {
 
@@ -22,7 +23,7 @@ std::string number(double value) {
   return error == std::errc() ? std::string(buffer, end) : std::string("null");
 }
 
-std::string quoted(std::string_view text) {
+std::string json_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -214,29 +215,31 @@ Coefficients coefficients(const Value& object, std::string_view name) {
 
 std::string model_json(const ChanceModel& model) {
   std::string out = "{\n";
-  out += "  \"format\": " + quoted(kModelFormat) + ",\n";
+  out += "  \"format\": " + json_text(kModelFormat) + ",\n";
   out += "  \"version\": " + std::to_string(kModelVersion) + ",\n";
   out += "  \"features\": [";
-  for (std::size_t k = 0; k < kFeatureCount; ++k) out += (k ? ", " : "") + quoted(feature_names()[k]);
+  for (std::size_t k = 0; k < kFeatureCount; ++k) out += (k ? ", " : "") + json_text(feature_names()[k]);
   out += "],\n";
-  out += "  \"fitted_until\": " + quoted(model.fitted_until) + ",\n";
+  out += "  \"fitted_until\": " + json_text(model.fitted_until) + ",\n";
   out += "  \"days\": " + std::to_string(model.meeting_codes.size()) + ",\n";
   out += "  \"meeting_codes\": [";
   for (std::size_t d = 0; d < model.meeting_codes.size(); ++d) {
     out += d ? (d % 10 ? ", " : ",\n    ") : "\n    ";
-    out += quoted(model.meeting_codes[d]);
+    out += json_text(model.meeting_codes[d]);
   }
   out += model.meeting_codes.empty() ? "],\n" : "\n  ],\n";
   out += "  \"races\": " + std::to_string(model.races) + ",\n";
   out += "  \"runners\": " + std::to_string(model.runners) + ",\n";
   out += "  \"pooled\": {\"races\": " + std::to_string(model.pooled.races) + ", \"win\": " +
          coefficient_list(model.pooled.win) + ", \"top_three\": " + coefficient_list(model.pooled.top_three) + "},\n";
+  out += "  \"win_shape\": {\"log_chance\": " + number(model.win_shape.log_chance) + ", \"log_chance_squared\": " +
+         number(model.win_shape.log_chance_squared) + "},\n";
   out += "  \"groups\": [";
   for (std::size_t g = 0; g < model.groups.size(); ++g) {
     const GroupCoefficients& group = model.groups[g];
     out += g ? ",\n    " : "\n    ";
-    out += "{\"course\": " + quoted(course_name_of(group.course_digit)) + ", \"course_digit\": " +
-           quoted(std::string(1, group.course_digit)) + ", \"surface\": " + quoted(surface_name(group.surface)) +
+    out += "{\"course\": " + json_text(course_name_of(group.course_digit)) + ", \"course_digit\": " +
+           json_text(std::string(1, group.course_digit)) + ", \"surface\": " + json_text(surface_name(group.surface)) +
            ", \"races\": " + std::to_string(group.races) + ",\n     \"win\": " + coefficient_list(group.win) +
            ",\n     \"top_three\": " + coefficient_list(group.top_three) + "}";
   }
@@ -272,6 +275,9 @@ ChanceModel read_model_json(std::string_view text) {
   model.pooled.races = whole_number(pooled, "races");
   model.pooled.win = coefficients(pooled, "win");
   model.pooled.top_three = coefficients(pooled, "top_three");
+  const Value& shape = field(root, "win_shape", Value::Kind::object);
+  model.win_shape.log_chance = field(shape, "log_chance", Value::Kind::number).number;
+  model.win_shape.log_chance_squared = field(shape, "log_chance_squared", Value::Kind::number).number;
   for (const Value& item : field(root, "groups", Value::Kind::list).items) {
     GroupCoefficients group;
     const std::string& digit = field(item, "course_digit", Value::Kind::text).text;
@@ -288,6 +294,19 @@ ChanceModel read_model_json(std::string_view text) {
     model.groups.push_back(group);
   }
   return model;
+}
+
+ChanceModel read_model_file(std::string_view sjis_path) {
+  std::string text;
+  for (const std::string& line : read_lines(sjis_path)) {
+    text += line;
+    text += '\n';
+  }
+  try {
+    return read_model_json(text);
+  } catch (const ModelFileError& error) {
+    throw ModelFileError(sjis_to_utf8(sjis_path) + ": " + error.what());
+  }
 }
 
 }  // namespace pavu::model

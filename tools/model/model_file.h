@@ -26,4 +26,8 @@ std::string model_json(const ChanceModel& model);
 // or version, states other features than this program computes, or lacks a field it needs.
 ChanceModel read_model_json(std::string_view text);
 
+// The model of a model file (Shift-JIS path). Throws FileError when it cannot be read, ModelFileError
+// (naming the file) when it holds no model.
+ChanceModel read_model_file(std::string_view sjis_path);
+
 }  // namespace pavu::model

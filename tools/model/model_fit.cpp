@@ -140,6 +140,20 @@ ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& s
     }
   }
 
+  // The shaping step, fitted on the first step's chances of the same races.
+  std::vector<RaceSample> shaped;
+  shaped.reserve(fitted.size());
+  for (const RaceSample* race : fitted) {
+    RaceSample& s = shaped.emplace_back(*race);
+    const GroupCoefficients& c = coefficients_for(model, race->course_digit, race->surface);
+    s.features = shape_features(race_chances(c.win, c.top_three, race->features, race->runner_count), race->runner_count);
+  }
+  std::vector<const RaceSample*> shaped_races;
+  for (const RaceSample& race : shaped) shaped_races.push_back(&race);
+  const Coefficients unshaped = shape_coefficients(WinShape{});
+  const Coefficients shape = fit_coefficients(shaped_races, 1, unshaped, settings.shape_penalty, settings.max_steps);
+  model.win_shape = {shape[0], shape[1]};
+
   for (const RaceSample* race : fitted)
     score_race(*race, model_chances(model, race->course_digit, race->surface, race->features, race->runner_count),
                model.in_sample_win, model.in_sample_top_three);

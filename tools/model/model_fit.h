@@ -2,7 +2,8 @@
 // finishing orders, which is concave in the coefficients, so the steps go straight to its one peak.
 // The pooled coefficients are fitted on all races; a racecourse and surface with enough races gets
 // coefficients of its own, held towards the pooled ones by a penalty worth a few dozen races, so that a
-// group's coefficients move only as far as its own races show. Everything is summed in the order of the
+// group's coefficients move only as far as its own races show. Then the shaping step of the chances to
+// win is fitted the same way on all races, its two features taken from the first step's chances. Everything is summed in the order of the
 // races given, so the same races always give the same coefficients, bit for bit.
 #pragma once
 
@@ -28,6 +29,7 @@ struct FitSettings {
   int group_races = 300;       // races a racecourse and surface needs for coefficients of its own
   double group_penalty = 40;   // weight of (b − pooled b)² / 2 in a group's fit
   double pooled_penalty = 1;   // weight of b² / 2 in the pooled fit, so that it is defined on any races
+  double shape_penalty = 1;    // weight of the shaping step's (a − 1)² / 2 + b² / 2
   int max_steps = 100;
 };
 

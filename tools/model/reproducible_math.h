@@ -2,7 +2,7 @@
 // library's exp and log may differ by an ulp between versions, and glibc picks among variants of them
 // (with or without fused multiply-add) at run time; the chance model's file and columns must not
 // depend on that. These use only IEEE additions, multiplications and divisions in a fixed order (the
-// library is compiled without contraction into fused multiply-adds), so every build rounds alike.
+// whole build forbids contracting them into fused multiply-adds), so every build rounds alike.
 // Both are accurate to a few ulp.
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "tools/run/prediction_rows.h"
 
 #include "common/meeting_code.h"
+#include "predictor/scoring/summary_fields.h"
+#include "predictor/scoring/track_surface.h"
 
 namespace pavu::rows {
 
@@ -23,6 +25,16 @@ PredictedDay predict_meeting_day(RunEnvironment& env, std::optional<std::uint32_
   day.meeting_code = meeting_code_of_day_text(day.day_text);
   day.races = std::move(recorder.races());
   return day;
+}
+
+void add_model_chances(PredictedDay& day, const model::ChanceModel& model) {
+  const char course_digit = day.meeting_code.size() == 7 ? day.meeting_code[6] : '\0';
+  for (PredictedRace& race : day.races) {
+    // Predicted races are all on turf or dirt.
+    const Surface surface = surface_of_track_text(summary::track_text(race.summary)).value_or(Surface::turf);
+    race.chances = model::model_chances(model, course_digit, surface,
+                                        model::race_features(race.outcome, race.runner_count), race.runner_count);
+  }
 }
 
 }  // namespace pavu::rows

@@ -15,6 +15,7 @@
 #include "predictor/scoring/betting.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/scoring/race_outcome.h"
+#include "tools/model/chance_model.h"
 
 namespace pavu::rows {
 
@@ -25,6 +26,7 @@ struct PredictedRace {
   std::array<std::string, kMaxRunners> horse_names;  // the 18-byte name fields, runner i at index i - 1
   RaceOutcome outcome;
   Combinations combinations{};     // lower runner number first; {0, 0} for a place the race lacks
+  std::optional<model::RaceChances> chances;  // the chance model's, when one is used
 };
 
 struct PredictedDay {
@@ -48,5 +50,8 @@ class PredictedRaceRecorder : public ScoredRaceObserver {
 // from `seed`, or from the clock), recording every predicted race. Without write_outputs no file is
 // written and the result texts stay empty. Throws FileError as the run does.
 PredictedDay predict_meeting_day(RunEnvironment& env, std::optional<std::uint32_t> seed, bool write_outputs);
+
+// Gives every race of the day the chances of the model, by the day's racecourse and each race's surface.
+void add_model_chances(PredictedDay& day, const model::ChanceModel& model);
 
 }  // namespace pavu::rows

@@ -72,7 +72,8 @@ std::size_t course_slot(char digit) {
 }  // namespace
 
 int meeting_date(std::string_view code) {
-  return full_year(code) * 10000 + (code[2] - '0') * 1000 + (code[3] - '0') * 100 + (code[4] - '0') * 10 + (code[5] - '0');
+  auto digits = [&](std::size_t at) { return (code[at] - '0') * 10 + (code[at + 1] - '0'); };
+  return full_year(digits(0)) * 10000 + digits(2) * 100 + digits(4);
 }
 
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {

@@ -124,15 +124,22 @@ std::string csv_line(const std::vector<std::string_view>& fields) {
   return csv_line(std::vector<std::string>(fields.begin(), fields.end()));
 }
 
+std::string prediction_csv_header() { return csv_line(prediction_columns()); }
+
+void append_prediction_csv(std::string& csv, const PredictedDay& day) {
+  for (const PredictedRace& race : day.races)
+    for (int runner = 1; runner <= race.runner_count; ++runner) csv += csv_line(prediction_fields(day, race, runner));
+}
+
 std::string prediction_csv(const std::vector<PredictedDay>& days) {
-  std::string csv = csv_line(prediction_columns());
-  for (const PredictedDay& day : days)
-    for (const PredictedRace& race : day.races)
-      for (int runner = 1; runner <= race.runner_count; ++runner) csv += csv_line(prediction_fields(day, race, runner));
+  std::string csv = prediction_csv_header();
+  for (const PredictedDay& day : days) append_prediction_csv(csv, day);
   return csv;
 }
 
-std::string prediction_json(const std::vector<PredictedDay>& days) {
+std::string prediction_json_opening() { return "{\n  \"days\": ["; }
+
+void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day) {
   const std::vector<std::string_view>& columns = prediction_columns();
   auto append_field = [&](std::string& out, std::string_view column, const std::string& value) {
     append_json_string(out, column);
@@ -141,53 +148,55 @@ std::string prediction_json(const std::vector<PredictedDay>& days) {
     else out += value.empty() ? "null" : value;
   };
 
-  std::string json = "{\n  \"days\": [";
-  for (std::size_t d = 0; d < days.size(); ++d) {
-    const PredictedDay& day = days[d];
-    json += d ? ",\n    {" : "\n    {";
-    append_field(json, "meeting_code", day.meeting_code);
-    json += ", ";
-    append_field(json, "day", sjis_to_utf8(day.day_text));
-    json += ", \"races\": [";
-    for (std::size_t r = 0; r < day.races.size(); ++r) {
-      const PredictedRace& race = day.races[r];
-      std::vector<std::string> first = prediction_fields(day, race, 1);
-      json += r ? ",\n      {" : "\n      {";
-      // The race's own columns, after the day's two.
-      for (std::size_t k = 2; k < kRaceColumns; ++k) {
-        if (k > 2) json += ", ";
-        append_field(json, columns[k], first[k]);
+  json += first_day ? "\n    {" : ",\n    {";
+  append_field(json, "meeting_code", day.meeting_code);
+  json += ", ";
+  append_field(json, "day", sjis_to_utf8(day.day_text));
+  json += ", \"races\": [";
+  for (std::size_t r = 0; r < day.races.size(); ++r) {
+    const PredictedRace& race = day.races[r];
+    std::vector<std::string> first = prediction_fields(day, race, 1);
+    json += r ? ",\n      {" : "\n      {";
+    // The race's own columns, after the day's two.
+    for (std::size_t k = 2; k < kRaceColumns; ++k) {
+      if (k > 2) json += ", ";
+      append_field(json, columns[k], first[k]);
+    }
+    json += ", \"combinations\": [";
+    for (std::size_t c = 0; c < race.combinations.size(); ++c) {
+      const auto& pair = race.combinations[c];
+      json += c ? ", " : "";
+      if (pair[0] == 0) {
+        json += "null";
+        continue;
       }
-      json += ", \"combinations\": [";
-      for (std::size_t c = 0; c < race.combinations.size(); ++c) {
-        const auto& pair = race.combinations[c];
-        json += c ? ", " : "";
-        if (pair[0] == 0) {
-          json += "null";
-          continue;
-        }
-        json += '[';
-        json += std::to_string(pair[0]);
-        json += ", ";
-        json += std::to_string(pair[1]);
-        json += ']';
+      json += '[';
+      json += std::to_string(pair[0]);
+      json += ", ";
+      json += std::to_string(pair[1]);
+      json += ']';
+    }
+    json += "], \"runners\": [";
+    for (int runner = 1; runner <= race.runner_count; ++runner) {
+      std::vector<std::string> fields = prediction_fields(day, race, runner);
+      json += runner > 1 ? ",\n        {" : "\n        {";
+      for (std::size_t k = kRaceColumns; k < columns.size(); ++k) {
+        if (k > kRaceColumns) json += ", ";
+        append_field(json, columns[k], fields[k]);
       }
-      json += "], \"runners\": [";
-      for (int runner = 1; runner <= race.runner_count; ++runner) {
-        std::vector<std::string> fields = prediction_fields(day, race, runner);
-        json += runner > 1 ? ",\n        {" : "\n        {";
-        for (std::size_t k = kRaceColumns; k < columns.size(); ++k) {
-          if (k > kRaceColumns) json += ", ";
-          append_field(json, columns[k], fields[k]);
-        }
-        json += "}";
-      }
-      json += "]}";
+      json += "}";
     }
     json += "]}";
   }
-  json += days.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return json;
+  json += "]}";
+}
+
+std::string prediction_json_closing(bool any_day) { return any_day ? "\n  ]\n}\n" : "]\n}\n"; }
+
+std::string prediction_json(const std::vector<PredictedDay>& days) {
+  std::string json = prediction_json_opening();
+  for (std::size_t d = 0; d < days.size(); ++d) append_prediction_json(json, days[d], d == 0);
+  return json + prediction_json_closing(!days.empty());
 }
 
 }  // namespace pavu::rows

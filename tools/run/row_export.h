@@ -25,10 +25,17 @@ std::string csv_line(const std::vector<std::string_view>& fields);
 
 // The header line and every runner of every race of the days.
 std::string prediction_csv(const std::vector<PredictedDay>& days);
+// The same in pieces, for days written as they are predicted: the header line, then each day's lines.
+std::string prediction_csv_header();
+void append_prediction_csv(std::string& csv, const PredictedDay& day);
 
 // {"days": [{"meeting_code", "day", "races": [{race facts…, "combinations", "runners": [row…]}]}]}: a
 // runner's object holds the row's runner columns under the same names.
 std::string prediction_json(const std::vector<PredictedDay>& days);
+// The same in pieces: the opening, each day's object (the first one told so), the closing.
+std::string prediction_json_opening();
+void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day);
+std::string prediction_json_closing(bool any_day);
 
 // A horse name field as a reader wants it: UTF-8, without the blanks (half- or full-width) that pad it.
 std::string display_name(std::string_view name_field);

@@ -39,24 +39,65 @@ class Printer {
 
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }
 
+// The row files the command line names, open for the whole command: each day's rows are written once the
+// day is predicted, so that no day is held after its rows are out. A failed write throws FileError.
+class RowFiles {
+ public:
+  explicit RowFiles(const RunArguments& arguments) {
+    if (arguments.csv_file) {
+      csv_.emplace(utf8_to_sjis(*arguments.csv_file), OutputTextFile::Mode::create);
+      csv_->write(rows::prediction_csv_header());
+    }
+    if (arguments.json_file) {
+      json_.emplace(utf8_to_sjis(*arguments.json_file), OutputTextFile::Mode::create);
+      json_->write(rows::prediction_json_opening());
+    }
+  }
+  bool wanted() const { return csv_ || json_; }
+
+  void write_day(const rows::PredictedDay& day) {
+    if (csv_) {
+      piece_.clear();
+      rows::append_prediction_csv(piece_, day);
+      csv_->write(piece_);
+    }
+    if (json_) {
+      piece_.clear();
+      rows::append_prediction_json(piece_, day, days_ == 0);
+      json_->write(piece_);
+    }
+    ++days_;
+  }
+
+  // The JSON's closing, and both files closed.
+  void finish() {
+    if (csv_) csv_->close();
+    if (json_) {
+      json_->write(rows::prediction_json_closing(days_ > 0));
+      json_->close();
+    }
+  }
+
+ private:
+  std::optional<OutputTextFile> csv_, json_;
+  int days_ = 0;
+  std::string piece_;  // one day's rows, its room kept from day to day
+};
+
 // One prediction run, as the confirmation window's "実 行" starts it; when rows are wanted, with the
-// per-runner numbers of the predicted races recorded into `days`. A heading, when given, is printed
-// before the day's texts once the run has succeeded.
+// per-runner numbers of the predicted races written to them. A heading, when given, is printed before
+// the day's texts once the run has succeeded.
 void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
-                 std::optional<std::uint32_t> seed, Printer& printer, std::vector<rows::PredictedDay>* days,
+                 std::optional<std::uint32_t> seed, Printer& printer, RowFiles& row_files,
                  const std::string& heading = {}) {
   MemoryRunEnvironment env(data, output, day_text);
-  if (days) days->push_back(rows::predict_meeting_day(env, seed, true));
+  std::optional<rows::PredictedDay> predicted;
+  if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
   else run_prediction(env, seed);
   printer.print(heading);
   printer.print(env.report_text());
   printer.print(env.betting_text());
-}
-
-// The rows of the predicted days into the files the command line names. Throws FileError.
-void write_rows(const RunArguments& arguments, const std::vector<rows::PredictedDay>& days) {
-  if (arguments.csv_file) write_text_file(utf8_to_sjis(*arguments.csv_file), rows::prediction_csv(days));
-  if (arguments.json_file) write_text_file(utf8_to_sjis(*arguments.json_file), rows::prediction_json(days));
+  if (predicted) row_files.write_day(*predicted);
 }
 
 }  // namespace
@@ -76,16 +117,16 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
     if (arguments.data_folder) data = *arguments.data_folder;
     if (arguments.output_folder) output = *arguments.output_folder;
 
-    std::vector<rows::PredictedDay> predicted;
-    std::vector<rows::PredictedDay>* recorded = arguments.csv_file || arguments.json_file ? &predicted : nullptr;
     switch (arguments.mode) {
       case RunMode::list:
         for (const FiledMeetingDay& day : list_meeting_days(data)) printer.print(day.day_text + "\r\n");
         return kExitSuccess;
-      case RunMode::one_day:
-        predict_day(data, output, arguments.meeting_day, arguments.seed, printer, recorded);
-        if (recorded) write_rows(arguments, predicted);
+      case RunMode::one_day: {
+        RowFiles row_files(arguments);
+        predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files);
+        row_files.finish();
         return kExitSuccess;
+      }
       case RunMode::all_days: {
         std::vector<FiledMeetingDay> days = list_meeting_days(data);
         if (days.empty()) {
@@ -95,20 +136,21 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
         }
         // A day that fails is reported and the others are still predicted. Each day's texts are headed
         // by its meeting-day text, so that the reader sees where one day ends and the next begins.
+        RowFiles row_files(arguments);
         int status = kExitSuccess;
         bool first = true;
         for (const FiledMeetingDay& day : days) {
           try {
             std::string heading = std::string(first ? "" : "\r\n") + "=== " + day.day_text + " ===\r\n";
-            predict_day(data, output, day.day_text, arguments.seed, printer, recorded, heading);
+            predict_day(data, output, day.day_text, arguments.seed, printer, row_files, heading);
             first = false;
           } catch (const FileError& error) {
             report_failure(err, error);
             status = kExitFailure;
           }
         }
-        // The rows of the days that were predicted; a day that failed has none.
-        if (recorded) write_rows(arguments, predicted);
+        // The rows hold the days that were predicted; a day that failed has none.
+        row_files.finish();
         return status;
       }
     }

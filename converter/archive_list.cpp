@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 
@@ -35,7 +36,7 @@ std::vector<std::string> find_archives(const std::filesystem::path& dir) {
     it.increment(error);
     if (error) throw pavu::FileError(pavu::utf8_to_sjis(dir.string()), error.message());
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), pavu::in_meeting_order);
   return names;
 }
 

@@ -13,9 +13,9 @@ namespace kalvo {
 // the part before the extension holds no point.
 bool matches_archive_pattern(std::string_view file_name);
 
-// The names of the regular files in dir that match, sorted by name so that the list keeps its order
-// from pass to pass (the system's own directory order is arbitrary). Throws pavu::FileError when the
-// directory cannot be read.
+// The names of the regular files in dir that match, in date order (pavu::in_meeting_order), so that the
+// list keeps its order from pass to pass (the system's own directory order is arbitrary). Throws
+// pavu::FileError when the directory cannot be read.
 std::vector<std::string> find_archives(const std::filesystem::path& dir);
 
 }  // namespace kalvo

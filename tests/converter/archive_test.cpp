@@ -40,7 +40,7 @@ TEST(ArchiveListTest, PatternTakesUpToSevenCharactersBeforeLzh) {
   for (const Case& c : cases) EXPECT_EQ(matches_archive_pattern(c.name), c.matches) << c.name;
 }
 
-TEST(ArchiveListTest, RegularFilesOnlySortedByName) {
+TEST(ArchiveListTest, RegularFilesOnlyInDateOrder) {
   TempDir dir;
   for (const char* name : {"9612155.LZH", "2412010.lzh", "TEST.LZH", "2405125.lzh", "notes.txt"})
     write_file(dir / name, "x");
@@ -48,7 +48,7 @@ TEST(ArchiveListTest, RegularFilesOnlySortedByName) {
   fs::create_symlink(dir / "notes.txt", dir / "2502014.lzh");
   fs::create_symlink(dir / "missing", dir / "2503015.lzh");
   EXPECT_EQ(find_archives(dir.path()),
-            (std::vector<std::string>{"2405125.lzh", "2412010.lzh", "2502014.lzh", "9612155.LZH", "TEST.LZH"}));
+            (std::vector<std::string>{"9612155.LZH", "2405125.lzh", "2412010.lzh", "2502014.lzh", "TEST.LZH"}));
   EXPECT_THROW(find_archives(dir / "absent"), pavu::FileError);
 }
 

@@ -68,7 +68,7 @@ struct Converter {
   }
 
   // The three real archives of the single-choice and batch tests and a name that is not accepted.
-  // Sorted, they list as 1 = 2405125.lzh, 2 = 2412010.lzh, 3 = 9612155.LZH.
+  // In date order they list as 1 = 9612155.LZH (1996), 2 = 2405125.lzh, 3 = 2412010.lzh.
   void three_archives() {
     for (const char* name : {"9612155.LZH", "2405125.lzh", "2412010.lzh"}) copy_fixture(name, dir.path());
     write_file(dir / "TEST.LZH", "not a race-data archive");
@@ -133,9 +133,9 @@ TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
   EXPECT_EQ(column_text(first.rows[1], 65), "KALVO Ver1.4");
   EXPECT_EQ(first.rows[2], "  0  /  3");
   EXPECT_EQ(column_text(first.rows[5], 16), "  リネームするファイルの番号を入力してください");
-  EXPECT_EQ(first.rows[8], std::string(22, ' ') + "( 1) ２４年　５月１２日（東京）");
-  EXPECT_EQ(first.rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉）");
-  EXPECT_EQ(first.rows[10], std::string(22, ' ') + "( 3) ９６年１２月１５日（東京）");
+  EXPECT_EQ(first.rows[8], std::string(22, ' ') + "( 1) ９６年１２月１５日（東京）");
+  EXPECT_EQ(first.rows[9], std::string(22, ' ') + "( 2) ２４年　５月１２日（東京）");
+  EXPECT_EQ(first.rows[10], std::string(22, ' ') + "( 3) ２４年１２月　１日（小倉）");
   EXPECT_EQ(first.rows[11], "");
   EXPECT_EQ(first.colour(1, 65), text_colour::white);
   EXPECT_EQ(first.colour(2, 3), text_colour::white);
@@ -155,14 +155,14 @@ TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
   EXPECT_EQ(column_text(after_filing.rows[5], 24), "     リネーム終了しました 　");
   EXPECT_EQ(after_filing.colour(5, 29), text_colour::red);
   EXPECT_EQ(after_filing.done_log, "0 kalvo14\r\n2\r\n");
-  EXPECT_TRUE(c.filed("2412010"));
-  EXPECT_FALSE(c.filed("2405125"));
+  EXPECT_TRUE(c.filed("2405125"));
+  EXPECT_FALSE(c.filed("9612155"));
 
   const Seen& second = c.seen[2];
   EXPECT_EQ(second.rows[2], "  1  /  3");
-  EXPECT_EQ(second.rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
+  EXPECT_EQ(second.rows[9], std::string(22, ' ') + "( 2) ２４年　５月１２日（東京） 完了");
   EXPECT_EQ(second.colour(9, 23), text_colour::red);
-  EXPECT_EQ(second.rows[8], std::string(22, ' ') + "( 1) ２４年　５月１２日（東京）");
+  EXPECT_EQ(second.rows[8], std::string(22, ' ') + "( 1) ９６年１２月１５日（東京）");
   EXPECT_EQ(second.colour(8, 23), text_colour::white);
 
   EXPECT_EQ(c.console.row_utf8(1), "おわり");
@@ -196,9 +196,9 @@ TEST(FlowTest, BatchTakesEveryArchiveWithoutWaiting) {
   c.three_archives();
   c.console.type_line("*");
   EXPECT_EQ(c.run(), Ending::finished);
+  EXPECT_TRUE(c.filed("9612155"));
   EXPECT_TRUE(c.filed("2405125"));
   EXPECT_TRUE(c.filed("2412010"));
-  EXPECT_TRUE(c.filed("9612155"));
   EXPECT_EQ(c.prompts(), 1);
   EXPECT_TRUE(c.console.waits().empty());
   std::vector<std::string> counters;
@@ -222,8 +222,8 @@ TEST(FlowTest, AnswersThatNameNoArchiveAskAgainAndLogNothing) {
     EXPECT_EQ(s.rows[2], "  0  /  3");
     EXPECT_EQ(column_text(s.rows[5], 16), "  リネームするファイルの番号を入力してください");  // the old answer is gone
   }
-  EXPECT_FALSE(c.filed("2405125"));
   EXPECT_FALSE(c.filed("9612155"));
+  EXPECT_FALSE(c.filed("2412010"));
 }
 
 TEST(FlowTest, HalfGoesToTheEvenListNumberAndTheAnswerIsLoggedAsTyped) {
@@ -235,8 +235,8 @@ TEST(FlowTest, HalfGoesToTheEvenListNumberAndTheAnswerIsLoggedAsTyped) {
   EXPECT_EQ(c.run(), Ending::finished);
   ASSERT_EQ(c.seen.size(), 3u);
   EXPECT_EQ(c.seen[1].done_log, "0 kalvo14\r\n2.5\r\n");
-  EXPECT_TRUE(c.filed("2412010"));
-  EXPECT_EQ(c.seen[2].rows[9], std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
+  EXPECT_TRUE(c.filed("2405125"));
+  EXPECT_EQ(c.seen[2].rows[9], std::string(22, ' ') + "( 2) ２４年　５月１２日（東京） 完了");
 }
 
 TEST(FlowTest, BatchAfterSingleChoicesStopsWhenTheLogCountReachesTheList) {
@@ -247,9 +247,9 @@ TEST(FlowTest, BatchAfterSingleChoicesStopsWhenTheLogCountReachesTheList) {
   c.console.type_line("*");
   EXPECT_EQ(c.run(), Ending::finished);
   // The batch took 1 and 2; then three choices were logged for three archives.
+  EXPECT_TRUE(c.filed("9612155"));
   EXPECT_TRUE(c.filed("2405125"));
   EXPECT_TRUE(c.filed("2412010"));
-  EXPECT_TRUE(c.filed("9612155"));
   EXPECT_EQ(c.prompts(), 2);
 }
 
@@ -263,7 +263,7 @@ TEST(FlowTest, ChoosingTheSameArchiveTwiceCountsTwice) {
   EXPECT_EQ(c.run(), Ending::finished);
   EXPECT_EQ(c.prompts(), 3);
   EXPECT_EQ(c.seen.back().done_log, "0 kalvo14\r\n1\r\n1\r\n1\r\n");
-  EXPECT_FALSE(c.filed("2412010"));
+  EXPECT_FALSE(c.filed("2405125"));
 }
 
 TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
@@ -274,9 +274,9 @@ TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
   // No keys: the converter must not ask. It takes 2 and 3, then position 4 lies past the list while
   // only two choices are logged.
   EXPECT_EQ(c.run(), Ending::goodbye);
-  EXPECT_FALSE(c.filed("2405125"));
+  EXPECT_FALSE(c.filed("9612155"));
+  EXPECT_TRUE(c.filed("2405125"));
   EXPECT_TRUE(c.filed("2412010"));
-  EXPECT_TRUE(c.filed("9612155"));
   EXPECT_EQ(c.console.row_utf8(1), "さいなら");
   EXPECT_FALSE(fs::exists(c.dir / "tmp"));
   EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
@@ -284,13 +284,14 @@ TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
 
 TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
   Converter c;
-  copy_fixture("2502014.lzh", c.dir.path());  // lacks the horse records
+  // Lacks the horse records; named for 1995, so that it is list number 1.
+  fs::copy_file(testing::fixtures() / "2502014.lzh", c.dir / "9502014.lzh");
   copy_fixture("9612155.LZH", c.dir.path());
   c.console.type_line("*");
   EXPECT_EQ(c.run(), Ending::stopped);
   EXPECT_EQ(read_file(c.dir / "tmp"), "0 kalvo14\r\n1\r\n");
   EXPECT_EQ(read_file(c.dir / "ooo.tmp"), "1 kalvo14\r\n");
-  EXPECT_FALSE(fs::exists(c.dir / "R2502014.JRA"));
+  EXPECT_FALSE(fs::exists(c.dir / "R9502014.JRA"));
   EXPECT_FALSE(c.filed("9612155"));
   // The next start shows the archive as done and carries on with the batch.
   Converter again;
@@ -318,8 +319,8 @@ TEST(FlowTest, StateFilesOfAnEarlierBuildWithoutTheMarkStillResume) {
     write_file(c.dir / "tmp", "0\r\n1\r\n2\r\n");
     write_file(c.dir / "ooo.tmp", "2\r\n");
     EXPECT_EQ(c.run(), Ending::finished);
-    EXPECT_TRUE(c.filed("9612155"));
-    EXPECT_FALSE(c.filed("2405125"));
+    EXPECT_TRUE(c.filed("2412010"));
+    EXPECT_FALSE(c.filed("9612155"));
     EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
   }
 }
@@ -331,7 +332,7 @@ TEST(FlowTest, AnswerAndDoneLogLinesReadTheirLeadingNumber) {
   c.console.press_other_key();
   c.console.type_line("");
   EXPECT_EQ(c.run(), Ending::finished);
-  EXPECT_TRUE(c.filed("2405125"));
+  EXPECT_TRUE(c.filed("9612155"));
   ASSERT_EQ(c.seen.size(), 3u);
   EXPECT_EQ(c.seen[2].done_log, "0 kalvo14\r\n1 2\r\n");
   EXPECT_NE(c.seen[2].rows[8].find("完了"), std::string::npos);  // the logged "1 2" marks 1
@@ -440,7 +441,7 @@ TEST(FlowTest, ASecondConverterInTheSameFolderSaysSoAndTouchesNothing) {
   EXPECT_NE(first.console.row_utf8(24).find("別の kalvo14 が動いています"), std::string::npos)
       << first.console.row_utf8(24);
   EXPECT_EQ(read_file(first.dir / "tmp"), "0 kalvo14\r\n1\r\n");
-  EXPECT_FALSE(first.filed("2405125"));
+  EXPECT_FALSE(first.filed("9612155"));
 }
 
 }  // namespace

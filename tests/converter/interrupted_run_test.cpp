@@ -140,16 +140,16 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer ") + c.answer);
     TempDir dir;
-    // Archive 1 holds race cards of 60 MB (as much as the converter takes), so that it is surely
-    // still being unpacked when it is killed; archive 2 is a small real one.
+    // Archive 1 (of 1995, so first in date order) holds race cards of 60 MB (as much as the converter
+    // takes), so that it is surely still being unpacked when it is killed; archive 2 is a small real one.
     std::string cards;
-    const std::string line = "2405125 01R 芝1200 出馬表の見本 大きな書庫のための行を繰り返します\r\n";
+    const std::string line = "9507015 01R 芝1200 出馬表の見本 大きな書庫のための行を繰り返します\r\n";
     while (cards.size() + line.size() <= (60u << 20)) cards += line;
-    write_file(dir / "2405125.lzh", stored_entry("JRA#DEN1.DAT", cards) +
-                                        stored_entry("JRA#UMAJ.DAT", "2405125 01 ミホンホース\r\n") + '\0');
+    write_file(dir / "9507015.lzh", stored_entry("JRA#DEN1.DAT", cards) +
+                                        stored_entry("JRA#UMAJ.DAT", "9507015 01 ミホンホース\r\n") + '\0');
     copy_fixture("9612155.LZH", dir.path());
-    write_file(dir / "R2405125.JRA", "old race cards");
-    write_file(dir / "H2405125.JRA", "old horse records");
+    write_file(dir / "R9507015.JRA", "old race cards");
+    write_file(dir / "H9507015.JRA", "old horse records");
 
     {
       Kalvo14 kalvo(dir.path());
@@ -168,8 +168,8 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
 
     // Only whole files under filed names: the old pair, and the half-written entry in the unpacking
     // folder.
-    EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
-    EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
+    EXPECT_EQ(read_file(dir / "R9507015.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H9507015.JRA"), "old horse records");
     std::set<std::string> names = names_in(dir.path());
     int temporaries = 0;
     for (const std::string& name : names) temporaries += name.starts_with(kTemporaryPrefix) ? 1 : 0;
@@ -197,9 +197,9 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
     EXPECT_TRUE(marked_done);
     EXPECT_EQ(ending, Ending::finished);
     EXPECT_EQ(fs::exists(dir / "R9612155.JRA"), c.batch);
-    EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
-    EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
-    std::set<std::string> expected = {"2405125.lzh", "9612155.LZH", "R2405125.JRA", "H2405125.JRA"};
+    EXPECT_EQ(read_file(dir / "R9507015.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H9507015.JRA"), "old horse records");
+    std::set<std::string> expected = {"9507015.lzh", "9612155.LZH", "R9507015.JRA", "H9507015.JRA"};
     if (c.batch) expected.insert({"R9612155.JRA", "H9612155.JRA"});
     EXPECT_EQ(names_in(dir.path()), expected);
   }

@@ -210,9 +210,9 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   EXPECT_EQ(line(screen, 1), std::string(64, ' ') + "KALVO Ver1.4");
   EXPECT_EQ(line(screen, 2), "  0  /  3");
   EXPECT_EQ(line(screen, 5), std::string(17, ' ') + kPrompt);
-  EXPECT_EQ(line(screen, 8), std::string(22, ' ') + "( 1) ２４年　５月１２日（東京）");
-  EXPECT_EQ(line(screen, 9), std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉）");
-  EXPECT_EQ(line(screen, 10), std::string(22, ' ') + "( 3) ９６年１２月１５日（東京）");
+  EXPECT_EQ(line(screen, 8), std::string(22, ' ') + "( 1) ９６年１２月１５日（東京）");
+  EXPECT_EQ(line(screen, 9), std::string(22, ' ') + "( 2) ２４年　５月１２日（東京）");
+  EXPECT_EQ(line(screen, 10), std::string(22, ' ') + "( 3) ２４年１２月　１日（小倉）");
   std::vector<std::vector<Shown>> coloured = terminal.coloured_screen();
   Shown title = colours_at(coloured, 1, "KALVO");
   EXPECT_EQ(title.fg, kWhite);
@@ -227,8 +227,8 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   screen = terminal.screen();
   EXPECT_EQ(line(screen, 23), std::string(36, ' ') + "[ ﾘﾀｰﾝ ]");
   EXPECT_NE(line(screen, 5).find("リネーム終了しました"), std::string::npos) << terminal.dump();
-  EXPECT_EQ(read_file(dir / "R2412010.JRA"), read_file(testing::fixtures() / "data/2412010/JRA#DEN1.DAT"));
-  EXPECT_EQ(read_file(dir / "H2412010.JRA"), read_file(testing::fixtures() / "data/2412010/JRA#UMAJ.DAT"));
+  EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(testing::fixtures() / "data/2405125/JRA#DEN1.DAT"));
+  EXPECT_EQ(read_file(dir / "H2405125.JRA"), read_file(testing::fixtures() / "data/2405125/JRA#UMAJ.DAT"));
   EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2\r\n");
 
   terminal.press("Space");
@@ -236,7 +236,7 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   ASSERT_TRUE(terminal.wait_for(kPrompt));
   screen = terminal.screen();
   EXPECT_EQ(line(screen, 2), "  1  /  3");
-  EXPECT_EQ(line(screen, 9), std::string(22, ' ') + "( 2) ２４年１２月　１日（小倉） 完了");
+  EXPECT_EQ(line(screen, 9), std::string(22, ' ') + "( 2) ２４年　５月１２日（東京） 完了");
   Shown done = colours_at(terminal.coloured_screen(), 9, "完了");
   EXPECT_EQ(done.fg, kRed);
   EXPECT_EQ(done.bg, kBlackBack);
@@ -290,7 +290,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
   terminal.press("Enter");
   ASSERT_TRUE(terminal.wait_for("[ ﾘﾀｰﾝ ]")) << terminal.dump();
   EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3\r\n");
-  EXPECT_TRUE(fs::exists(dir / "R9612155.JRA"));
+  EXPECT_TRUE(fs::exists(dir / "R2412010.JRA"));
 }
 
 TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {

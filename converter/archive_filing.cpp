@@ -87,14 +87,14 @@ struct Unpacked {
 
 // Decompresses the current entry, into a new file of the unpacking folder when `folder` is set (else
 // only to check it), and checks it against its header.
-Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder) {
+Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder, std::uint64_t largest) {
   Unpacked result;
   if (!entry.known_method) {
     result.outcome = EntryOutcome::unknown_method;
     result.failure = entry.method;
     return result;
   }
-  if (entry.length > kLargestEntry) {
+  if (entry.length > largest) {
     result.outcome = EntryOutcome::too_large;
     return result;
   }
@@ -189,7 +189,7 @@ std::string outcome_text(const EntryReport& report) {
     case EntryOutcome::skipped_reserved:
       return pavu::sjis("取り出しません（作業用の名前）");
     case EntryOutcome::skipped_existing:
-      return pavu::sjis("取り出しません（同じ名前のファイルがあります）");
+      return pavu::sjis("取り出しません（同名のファイルあり）");
     case EntryOutcome::too_large:
       return pavu::sjis("壊れています（長すぎます）");
     case EntryOutcome::unknown_method:
@@ -251,7 +251,7 @@ std::vector<std::string> wrapped(const std::string& text) {
 
 std::string number_text(std::uint64_t n) { return std::to_string(n); }
 
-std::string problem_text(const FilingResult& result) {
+std::string problem_text(const FilingResult& result, const UnpackLimits& limits) {
   const std::string entry = number_text(result.problem_entry), offset = number_text(result.problem_offset);
   switch (result.problem) {
     case ArchiveProblem::none:
@@ -272,7 +272,7 @@ std::string problem_text(const FilingResult& result) {
       return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の項目の見出しがあるはずの所（") + offset +
              pavu::sjis(" バイト目）が見出しではありません。");
     case ArchiveProblem::too_large:
-      return pavu::sjis("書庫が大きすぎます（展開すると ") + number_text(kLargestArchive >> 20) +
+      return pavu::sjis("書庫が大きすぎます（展開すると ") + number_text(limits.archive >> 20) +
              pavu::sjis(" MB を超えます）。");
   }
   return {};
@@ -325,7 +325,8 @@ const EntryReport* last_of(const std::vector<EntryReport>& entries, EntryOutcome
   return found;
 }
 
-std::vector<std::string> failure_lines(const FilingResult& result, const std::vector<EntryOutcome>& planned) {
+std::vector<std::string> failure_lines(const FilingResult& result, const std::vector<EntryOutcome>& planned,
+                                       const UnpackLimits& limits) {
   const std::string cards = race_card_name(result.meeting_code), horses = horse_record_name(result.meeting_code);
   std::vector<std::string> lines;
   lines.push_back(pavu::sjis("書庫 ") + result.archive_name + pavu::sjis(" の出馬表と競走馬のファイルを登録できません:"));
@@ -335,7 +336,7 @@ std::vector<std::string> failure_lines(const FilingResult& result, const std::ve
   } else if (!result.unpack_failure.empty()) {
     lines.push_back("  " + pavu::sjis("作業フォルダに展開できません（") + result.unpack_failure + pavu::sjis("）。"));
   } else {
-    if (result.problem != ArchiveProblem::none) lines.push_back("  " + problem_text(result));
+    if (result.problem != ArchiveProblem::none) lines.push_back("  " + problem_text(result, limits));
     if (result.problem != ArchiveProblem::not_an_archive) {
       const bool cards_sound = result.race_cards == DataFileState::unpacked;
       const bool horses_sound = result.horse_records == DataFileState::unpacked;
@@ -370,9 +371,10 @@ std::vector<std::string> failure_lines(const FilingResult& result, const std::ve
 
 // The report goes below the entries; when the entries would push it off the screen, the first
 // entries give way.
-void show_failure(Console& console, const FilingResult& result, const std::vector<EntryOutcome>& planned) {
+void show_failure(Console& console, const FilingResult& result, const std::vector<EntryOutcome>& planned,
+                  const UnpackLimits& limits) {
   std::vector<std::string> rows;
-  for (const std::string& line : failure_lines(result, planned))
+  for (const std::string& line : failure_lines(result, planned, limits))
     for (std::string& row : wrapped(line)) rows.push_back(std::move(row));
   const int report_rows = std::min(static_cast<int>(rows.size()), kRows - kFirstEntryRow + 1);
   const int entry_rows = std::min(static_cast<int>(result.entries.size()), kRows - kFirstEntryRow + 1 - report_rows);
@@ -461,7 +463,8 @@ EntryPlan plan_entry(const ArchiveEntry& entry, std::string_view meeting_code) {
   return {EntryOutcome::unpacked, base, name.system_last};
 }
 
-FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name) {
+FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name,
+                          const UnpackLimits& limits) {
   static const std::string unpacking = pavu::sjis("　　　　　解凍中です　　　　");
   static const std::string renamed = pavu::sjis("     リネーム終了しました 　");
   FilingResult result;
@@ -501,8 +504,8 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
       const bool has_data = entry->kind == EntryKind::regular || entry->kind == EntryKind::special;
       if (has_data) {
         const bool keep = !is_skip(plan.outcome);
-        if (keep && entry->known_method && entry->length <= kLargestEntry) {
-          if (total + entry->length > kLargestArchive) {
+        if (keep && entry->known_method && entry->length <= limits.entry) {
+          if (total + entry->length > limits.archive) {
             result.problem = ArchiveProblem::too_large;
             result.problem_entry = read;
             stopped = true;
@@ -513,7 +516,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
           }
         }
         if (!stopped) {
-          Unpacked unpacked = unpack_entry(reader, *entry, keep ? &*folder : nullptr);
+          Unpacked unpacked = unpack_entry(reader, *entry, keep ? &*folder : nullptr, limits.entry);
           total += keep ? unpacked.written : 0;
           if (unpacked.outcome != EntryOutcome::unpacked) {
             report.outcome = unpacked.outcome;
@@ -606,7 +609,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
     console.locate(5, 24);
     console.print(renamed);
   } else {
-    show_failure(console, result, planned);
+    show_failure(console, result, planned, limits);
   }
   return result;
 }

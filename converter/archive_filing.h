@@ -96,15 +96,17 @@ struct FilingResult {
   bool filed = false;          // both data files are in place under their filed names
 };
 
-// The largest entry unpacked; a race-data file is far smaller.
-inline constexpr std::uint64_t kLargestEntry = 64ull << 20;
-// The most one archive may unpack in all; a meeting day's archive is a few megabytes.
-inline constexpr std::uint64_t kLargestArchive = 256ull << 20;
+// How much is unpacked at most.
+struct UnpackLimits {
+  std::uint64_t entry = 64ull << 20;     // one entry; a race-data file is far smaller
+  std::uint64_t archive = 256ull << 20;  // all entries of one archive; a meeting day's is a few megabytes
+};
 
 // Unpacks the archive `file_name` (as the directory gives it) of the working directory and files its
 // data files, showing each entry from row 6 on, then "　　　　　解凍中です　　　　" and, once filed,
 // "     リネーム終了しました 　" in red at row 5, column 24. When the pair cannot be filed it shows
 // why below the entries, in white, and rings the bell; the caller then stops the program.
-FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name);
+FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name,
+                          const UnpackLimits& limits = {});
 
 }  // namespace kalvo

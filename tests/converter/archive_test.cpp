@@ -1,6 +1,7 @@
 // Finding archives, reading LZH entries and filing the data files, over the committed fixture archives
 // (made once by tests/converter/fixtures/make_fixtures.py).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -12,6 +13,7 @@
 #include "converter/archive_filing.h"
 #include "converter/archive_list.h"
 #include "converter/console_memory.h"
+#include "converter/entry_name.h"
 #include "converter/lzh_reader.h"
 #include "converter/work_folder.h"
 #include "temp_dir.h"
@@ -325,6 +327,172 @@ TEST(FileArchiveTest, MissingArchiveIsReportedByName) {
   EXPECT_FALSE(result.open_failure.empty());
   EXPECT_EQ(console.row_utf8(6), "書庫 2405125.lzh の出馬表と競走馬のファイルを登録できません:");
   EXPECT_EQ(console.row_utf8(7).rfind("  書庫を開けません（", 0), 0u) << console.row_utf8(7);
+}
+
+}  // namespace
+}  // namespace kalvo
+
+namespace kalvo {
+namespace {
+
+// Names whose bytes lead elsewhere or drive the terminal: only plain files directly in the working
+// directory, a user's files and what a link points at stay as they were.
+TEST(FileArchiveTest, NamesAreOneCheckedComponentAndNeverReplaceAUsersFile) {
+  Workspace ws;
+  copy_fixture("2601015.lzh", ws.work);
+  fs::create_directory(ws.work / "古い");
+  write_file(ws.work / "古い" / "keep.txt", "the user's keep.txt in a folder");
+  write_file(ws.work / "keep.txt", "the user's keep.txt");
+  fs::create_directory(ws.base / "elsewhere");
+  fs::create_directory_symlink(ws.base / "elsewhere", ws.work / "あ");
+  MemoryConsole console;
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2601015.lzh");
+  EXPECT_TRUE(result.filed);
+  std::vector<EntryOutcome> outcomes;
+  for (const EntryReport& report : result.entries) outcomes.push_back(report.outcome);
+  EXPECT_EQ(outcomes, (std::vector<EntryOutcome>{
+                          EntryOutcome::skipped_existing,  // 古い/keep.txt: read as UTF-8, filed as keep.txt
+                          EntryOutcome::unpacked,          // あ/evil.txt: as evil.txt, not through the link
+                          EntryOutcome::unpacked,          // 予想表.txt: its 5C byte is part of 表
+                          EntryOutcome::skipped_no_name,   // C1 controls
+                          EntryOutcome::skipped_no_name,   // a right-to-left override
+                          EntryOutcome::skipped_no_name,   // neither Shift-JIS nor UTF-8
+                          EntryOutcome::race_cards, EntryOutcome::horse_records}));
+  EXPECT_EQ(read_file(ws.work / "keep.txt"), "the user's keep.txt");
+  EXPECT_EQ(read_file(ws.work / "古い" / "keep.txt"), "the user's keep.txt in a folder");
+  EXPECT_TRUE(fs::is_empty(ws.base / "elsewhere"));
+  EXPECT_EQ(read_file(ws.work / "evil.txt"), "through a link\r\n");
+  EXPECT_EQ(read_file(ws.work / "予想表.txt"), "sjis name\r\n");
+  EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2601015.lzh", "R2601015.JRA", "H2601015.JRA", "keep.txt",
+                                                      "古い", "あ", "evil.txt", "予想表.txt"}));
+  EXPECT_EQ(console.row_utf8(6).rfind("  古い/keep.txt ", 0), 0u);
+  EXPECT_NE(console.row_utf8(6).find("取り出しません（同名のファイルあり）"), std::string::npos);
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column) EXPECT_GE(console.cell(row, column).byte, 0x20);
+}
+
+// Damage anywhere refuses the whole archive with its true reason; nothing of it stays behind.
+TEST(FileArchiveTest, DamageAfterASoundPairRefusesTheWholeArchive) {
+  struct Case {
+    const char* archive;
+    ArchiveProblem problem;
+    const char* said;  // the report line after the headline
+  } cases[] = {
+      {"2602015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は正しく読めましたが、書庫が壊れているので捨てました。"},
+      {"2603015.lzh", ArchiveProblem::cut_in_header, "書庫が途中で切れています（3 番目の項目の見出しの中、"},
+      {"2604015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています"},
+      {"2605015.lzh", ArchiveProblem::no_header, "書庫の 3 番目の項目の見出しがあるはずの所（"},
+      {"2606015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています"},
+      {"2608015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は展開できません（圧縮方式 -lhz- を知りません）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    Workspace ws;
+    copy_fixture(c.archive, ws.work);
+    const std::string code = std::string(c.archive).substr(0, 7);
+    write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
+    write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
+    MemoryConsole console;
+    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
+    EXPECT_FALSE(result.filed);
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
+    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
+    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}));
+    const int row = 6 + static_cast<int>(result.entries.size());
+    EXPECT_EQ(console.row_utf8(row + 1).rfind("  " + std::string(c.said), 0), 0u) << console.row_utf8(row + 1);
+  }
+}
+
+// An archive that unpacks to more than the limit is refused as too large once the next entry would
+// pass it, and what it had written is removed.
+TEST(FileArchiveTest, ArchiveBeyondTheUnpackLimitIsRefusedAndLeavesNothing) {
+  Workspace ws;
+  copy_fixture("2607015.lzh", ws.work);
+  MemoryConsole console;
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2607015.lzh", UnpackLimits{64u << 20, 1u << 20});
+  EXPECT_FALSE(result.filed);
+  EXPECT_EQ(result.problem, ArchiveProblem::too_large);
+  EXPECT_EQ(result.problem_entry, 5u);  // the pair and two entries of 400 KB fit
+  EXPECT_EQ(names_in(ws.work), std::set<std::string>{"2607015.lzh"});
+  const int row = 6 + static_cast<int>(result.entries.size());
+  EXPECT_EQ(console.row_utf8(row + 1), "  書庫が大きすぎます（展開すると 1 MB を超えます）。");
+  // Within the limit the same archive is sound.
+  EXPECT_TRUE(file_archive(console, WorkFolder(ws.work), "2607015.lzh").filed);
+}
+
+TEST(FileArchiveTest, MacintoshArchiveWithMacBinaryHeadersIsFiled) {
+  Workspace ws;
+  copy_fixture("2609015.lzh", ws.work);
+  MemoryConsole console;
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2609015.lzh");
+  EXPECT_TRUE(result.filed);
+  EXPECT_EQ(read_file(ws.work / "R2609015.JRA"), data_of("2609015", "JRA#DEN1.DAT"));
+  EXPECT_EQ(read_file(ws.work / "H2609015.JRA"), data_of("2609015", "JRA#UMAJ.DAT"));
+}
+
+// With thirty entries before the damaged one, the report still stands whole on the screen; the first
+// entries give way.
+TEST(FileArchiveTest, FailureReportOfAManyEntryArchiveStaysReadable) {
+  Workspace ws;
+  copy_fixture("2610015.lzh", ws.work);
+  MemoryConsole console;
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2610015.lzh");
+  EXPECT_FALSE(result.filed);
+  EXPECT_EQ(console.row_utf8(22), "書庫 2610015.lzh の出馬表と競走馬のファイルを登録できません:");
+  EXPECT_EQ(console.row_utf8(23), "  JRA#DEN1.DAT は正しく読めましたが、JRA#UMAJ.DAT が使えないので捨てました。");
+  EXPECT_EQ(console.row_utf8(24), "  JRA#UMAJ.DAT が壊れています（CRC が違います）。");
+  EXPECT_EQ(console.row_utf8(25), "  R2610015.JRA と H2610015.JRA は元のままです。");
+  EXPECT_NE(console.row_utf8(21).find("JRA#UMAJ.DAT"), std::string::npos) << console.row_utf8(21);
+  EXPECT_NE(console.row_utf8(20).find("JRA#DEN1.DAT"), std::string::npos) << console.row_utf8(20);
+  EXPECT_NE(console.row_utf8(20).find("捨てました"), std::string::npos) << console.row_utf8(20);
+  EXPECT_EQ(names_in(ws.work), std::set<std::string>{"2610015.lzh"});
+}
+
+TEST(FileArchiveTest, ArchiveThatIsNoRegularFileIsReportedWithoutWaiting) {
+  Workspace ws;
+  ASSERT_EQ(::mkfifo((ws.work / "2405125.lzh").c_str(), 0600), 0);
+  MemoryConsole console;
+  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  EXPECT_FALSE(result.filed);
+  EXPECT_EQ(console.row_utf8(7), "  書庫を開けません（普通のファイルではありません）。");
+}
+
+}  // namespace
+}  // namespace kalvo
+
+namespace kalvo {
+namespace {
+
+TEST(StoredNameTest, ReadAsShiftJisOrUtf8AndSplitByThatReading) {
+  struct Case {
+    std::string folder, name;
+    NameReading reading;
+    std::vector<std::string> parts;  // UTF-8 for readability
+    bool usable;                     // the last part makes a usable file name
+  } cases[] = {
+      {"", pavu::sjis("予想表.txt"), NameReading::sjis, {"予想表.txt"}, true},  // 95 5C: no separator
+      {"", "古い/keep.txt", NameReading::utf8, {"古い", "keep.txt"}, true},
+      {"DATA\xff", "JRA#DEN1.DAT", NameReading::sjis, {"DATA", "JRA#DEN1.DAT"}, true},
+      {"", "a\\b\\c.txt", NameReading::sjis, {"a", "b", "c.txt"}, true},
+      // C1 and C0 controls: C2 9B 5D is also valid Shift-JIS, so it is read so, and the BEL still shows.
+      {"", "\xc2\x9b]0;x\x07.txt", NameReading::sjis, {}, false},
+      {"", "\xc2\x85.txt", NameReading::utf8, {}, false},  // U+0085 alone: 85 2E is no Shift-JIS
+      {"", "\xe3\x81\x84 \xe2\x80\xaetxt.exe", NameReading::utf8, {}, false},  // right-to-left override
+      {"", "ok\x85.txt", NameReading::unusable, {"ok?.txt"}, false},
+      {"", "..", NameReading::sjis, {".."}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoredName stored = read_stored_name(c.folder, c.name);
+    EXPECT_EQ(stored.reading, c.reading);
+    if (!c.parts.empty()) {
+      std::vector<std::string> parts;
+      for (const std::string& part : stored.parts) parts.push_back(pavu::sjis_to_utf8(part));
+      EXPECT_EQ(parts, c.parts);
+    }
+    EXPECT_EQ(is_usable_file_name(stored.system_last), c.usable) << stored.system_last;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "converter/console_memory.h"
+#include "converter/console_ncurses.h"
+#include "converter/leading_number.h"
 #include "converter/list_line.h"
 
 namespace kalvo {
@@ -187,6 +191,45 @@ TEST(ListLineTest, ArchivesBeyondSixteenEachPrintTheWarningAgain) {
   EXPECT_EQ(console.row_utf8(23), std::string(22, ' ') + "(16) ２４年　５月１６日（東京）");
   EXPECT_EQ(console.row_utf8(24), "競馬詳細データーが多すぎます");
   EXPECT_EQ(console.row_utf8(25), " 2 個 取り除いて下さい");
+}
+
+}  // namespace
+}  // namespace kalvo
+
+namespace kalvo {
+namespace {
+
+TEST(LeadingNumberTest, TheLeadingPartIsTheNumberAndABlankEndsIt) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"1 2", 1}, {"  3", 3}, {"2.5", 2.5}, {"-1", -1}, {"+.5x", 0.5}, {"abc", 0}, {"", 0},
+               {".", 0},   {"12abc", 12}, {"1e300", 1}, {"3 kalvo14", 3}};
+  for (const Case& c : cases) EXPECT_EQ(read_leading_number(c.text), c.value) << c.text;
+  EXPECT_EQ(read_leading_number(std::string(400, '9')), 0);  // beyond any number
+}
+
+// A terminal smaller than 80 × 25 is asked to grow and looked at again; one that ignores the request
+// is still too small.
+TEST(TerminalSizeTest, SmallTerminalIsAskedToGrowBeforeItIsRefused) {
+  struct Case {
+    std::pair<int, int> before, after;
+    bool asked, refused;
+  } cases[] = {{{80, 25}, {80, 25}, false, false},
+               {{80, 24}, {80, 25}, true, false},
+               {{80, 24}, {80, 24}, true, true},
+               {{132, 50}, {132, 50}, false, false}};
+  for (const Case& c : cases) {
+    std::string sent;
+    bool grown = false;
+    TerminalSize terminal;
+    terminal.size = [&] { return std::optional<std::pair<int, int>>(grown ? c.after : c.before); };
+    terminal.send = [&](std::string_view bytes) { sent += bytes; };
+    terminal.wait = [&] { grown = true; };
+    std::optional<std::pair<int, int>> small = too_small_after_asking(terminal);
+    EXPECT_EQ(sent, c.asked ? "\x1b[8;25;80t" : "");
+    EXPECT_EQ(small.has_value(), c.refused);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
+#include <string>
 
 #include "predictor/shell/form_layout.h"
 
@@ -16,5 +18,10 @@ void install_font_substitutions();
 // program's default font: ＭＳ ゴシック 9 pt, fixed-pitch, so that the report's tables line up in the
 // result windows as they do in the report file.
 QFont form_font(const FontChoice& layout);
+
+// The note for standard error when the faces that stand in for the old Japanese ones are not among the
+// installed font families: which faces are missing, what that does to the windows and which Debian
+// package provides them. Empty when both are there.
+std::string missing_fonts_note(const QStringList& families);
 
 }  // namespace pavu

@@ -1,6 +1,7 @@
 // PAVU102, the predictor: the opening window, the meeting-day list, the confirmation, the prediction
 // run and the two result windows.
 #include <QApplication>
+#include <QFontDatabase>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "common/command_line.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/application.h"
+#include "predictor/shell/fonts.h"
 #include "predictor/shell/shell.h"
 
 namespace {
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   pavu::prepare_application(app);
+  // The program runs without the fonts, but the user should know why its windows look wrong.
+  std::cerr << pavu::missing_fonts_note(QFontDatabase::families()) << std::flush;
   int exit_code = 0;
   {
     pavu::Shell shell({

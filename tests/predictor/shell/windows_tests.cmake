@@ -7,6 +7,7 @@ pavu_add_test(NAME window_tests
     fixture_day.cpp
     form_tables_test.cpp
     messages_test.cpp
+    fonts_test.cpp
     predictor_flow_test.cpp
     failing_writes_window_test.cpp
     window_life_cycle_test.cpp
@@ -22,3 +23,10 @@ foreach(scale 1.5 2)
   set_tests_properties(ScaledScreen.WindowsStayOnTheScreenAtScale${scale} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}")
 endforeach()
+
+# A system without the IPA fonts: a font configuration with no font folder.
+add_test(NAME FontNote.WithoutTheIpaFonts
+  COMMAND window_tests --gtest_filter=FontNote.FollowsTheFontsOfThisSystem
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(FontNote.WithoutTheIpaFonts PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/no-fonts.conf;PAVU_EXPECT_NO_IPA_FONTS=1")

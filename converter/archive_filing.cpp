@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
@@ -36,14 +37,15 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string race_card_name(std::string_view code) { return "R" + std::string(code) + ".JRA"; }
-std::string horse_record_name(std::string_view code) { return "H" + std::string(code) + ".JRA"; }
+std::string race_card_name(std::string_view code) { return pavu::race_card_file_name(code); }
+std::string horse_record_name(std::string_view code) { return pavu::horse_record_file_name(code); }
 
 // A race-card or horse-record file of any meeting day: "R" or "H", a meeting code, ".JRA". An archive
 // entry under such a name would replace the filed data of a day it does not belong to.
 bool is_filed_data_name(std::string_view base) {
-  return base.size() == 12 && (base[0] == 'R' || base[0] == 'r' || base[0] == 'H' || base[0] == 'h') &&
-         pavu::is_accepted_meeting_code(base.substr(1, 7)) && same_ignoring_case(base.substr(8), ".JRA");
+  return base.size() == pavu::kDataFileNameLength &&
+         (base[0] == 'R' || base[0] == 'r' || base[0] == 'H' || base[0] == 'h') &&
+         pavu::is_accepted_meeting_code(base.substr(1, 7)) && same_ignoring_case(base.substr(8), pavu::kDataFileExtension);
 }
 
 bool is_reserved_name(std::string_view base) {

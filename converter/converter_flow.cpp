@@ -8,13 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#include "common/lenient_number.h"
 #include "common/meeting_code.h"
 #include "common/rounding.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "converter/archive_filing.h"
 #include "converter/archive_list.h"
-#include "converter/leading_number.h"
 #include "converter/list_line.h"
 #include "converter/state_files.h"
 #include "converter/unpack_folder.h"
@@ -84,7 +84,7 @@ DoneLog done_log_of(const StateFile& state) {
   DoneLog log;
   log.count = static_cast<long long>(state.lines.size()) - 1;
   for (std::size_t i = 1; i < state.lines.size(); ++i)
-    log.list_numbers.push_back(pavu::round_half_even(read_leading_number(state.lines[i])));
+    log.list_numbers.push_back(pavu::round_half_even(pavu::read_leading_number(state.lines[i])));
   return log;
 }
 
@@ -229,7 +229,7 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
     if (answer == "*") {
       double last = 0;
       if (continuing) {
-        last = read_leading_number(batch_file.lines.front());
+        last = pavu::read_leading_number(batch_file.lines.front());
       } else if (batch_file_stands) {
         work.rewrite(kBatchPosition, batch_position_text("0"));
       } else {
@@ -243,7 +243,7 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
       work.rewrite(kBatchPosition, batch_position_text(answer));
     }
     continuing = false;
-    value = read_leading_number(answer);
+    value = pavu::read_leading_number(answer);
     // An answer that rounds to 0 (up to one half) names no archive, so it is asked again like 0.
     if (value > 0 && value <= static_cast<double>(listed) && pavu::round_half_even(value) >= 1) break;
   }

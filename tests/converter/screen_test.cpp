@@ -9,7 +9,6 @@
 #include "common/sjis.h"
 #include "converter/console_memory.h"
 #include "converter/console_ncurses.h"
-#include "converter/leading_number.h"
 #include "converter/list_line.h"
 
 namespace kalvo {
@@ -198,16 +197,6 @@ TEST(ListLineTest, ArchivesBeyondSixteenEachPrintTheWarningAgain) {
 
 namespace kalvo {
 namespace {
-
-TEST(LeadingNumberTest, TheLeadingPartIsTheNumberAndABlankEndsIt) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {{"1 2", 1}, {"  3", 3}, {"2.5", 2.5}, {"-1", -1}, {"+.5x", 0.5}, {"abc", 0}, {"", 0},
-               {".", 0},   {"12abc", 12}, {"1e300", 1}, {"3 kalvo14", 3}};
-  for (const Case& c : cases) EXPECT_EQ(read_leading_number(c.text), c.value) << c.text;
-  EXPECT_EQ(read_leading_number(std::string(400, '9')), 0);  // beyond any number
-}
 
 // A terminal smaller than 80 × 25 is asked to grow and looked at again; one that ignores the request
 // is still too small.

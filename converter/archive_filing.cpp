@@ -204,6 +204,8 @@ std::string outcome_text(const EntryReport& report) {
       return pavu::sjis("書き込めません（") + report.failure + pavu::sjis("）");
     case EntryOutcome::discarded:
       return pavu::sjis("捨てました（書庫を登録しないため）");
+    case EntryOutcome::beyond_limit:
+      return pavu::sjis("展開しません（書庫が大きすぎます）");
   }
   return {};
 }
@@ -314,7 +316,7 @@ std::string data_file_text(const FilingResult& result, std::string_view name, st
       if (!result.rename_failure.empty()) return {};
       if (!partner_sound)
         return file + pavu::sjis(" は正しく読めましたが、") + std::string(partner) + pavu::sjis(" が使えないので捨てました。");
-      return file + pavu::sjis(" は正しく読めましたが、書庫が壊れているので捨てました。");
+      return file + pavu::sjis(" は正しく読めましたが、書庫を登録しないので捨てました。");
   }
   return {};
 }
@@ -510,6 +512,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
           if (total + entry->length > limits.archive) {
             result.problem = ArchiveProblem::too_large;
             result.problem_entry = read;
+            report.outcome = EntryOutcome::beyond_limit;
             stopped = true;
           } else if (std::optional<std::uint64_t> free = work.free_bytes(); free && *free < entry->length) {
             report.outcome = EntryOutcome::write_failed;

@@ -44,6 +44,7 @@ enum class EntryOutcome {
   damaged_crc,      // decompressed to the declared length with another CRC
   write_failed,     // the working directory would not take it
   discarded,        // read and checked, then thrown away because the archive is not filed
+  beyond_limit,     // not unpacked: it would take the archive past the unpack limit
 };
 
 // Where an entry goes, decided from its header alone.

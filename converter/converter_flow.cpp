@@ -56,8 +56,8 @@ void show_file_error(Console& console, const pavu::FileError& error, const std::
 // A name the converter needs is taken by something that is not the converter's.
 void show_name_taken(Console& console, const std::string& name, StateFile::Status status) {
   const std::string what = status == StateFile::Status::users
-                               ? pavu::sjis(" は利用者のファイルで、kalvo14 の作業記録ではありません。")
-                               : pavu::sjis(" は普通のファイルではありません（リンク、フォルダなど）。");
+                               ? pavu::sjis("は利用者のファイルで、kalvo14 の作業記録ではありません。")
+                               : pavu::sjis("は普通のファイルではありません（リンク、フォルダ、FIFO など）。");
   show_message(console, pavu::sjis("「") + name + pavu::sjis("」") + what +
                             pavu::sjis("kalvo14 はこの名前を使います。名前を変えるか移してから起動してください。"));
 }

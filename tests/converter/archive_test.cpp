@@ -378,7 +378,7 @@ TEST(FileArchiveTest, DamageAfterASoundPairRefusesTheWholeArchive) {
     ArchiveProblem problem;
     const char* said;  // the report line after the headline
   } cases[] = {
-      {"2602015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は正しく読めましたが、書庫が壊れているので捨てました。"},
+      {"2602015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は正しく読めましたが、書庫を登録しないので捨てました。"},
       {"2603015.lzh", ArchiveProblem::cut_in_header, "書庫が途中で切れています（3 番目の項目の見出しの中、"},
       {"2604015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています"},
       {"2605015.lzh", ArchiveProblem::no_header, "書庫の 3 番目の項目の見出しがあるはずの所（"},

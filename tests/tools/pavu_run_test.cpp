@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "tests/support/temp_folder.h"
+#include "tools/model/model_file.h"
 #include "tools/sample/sample_generator.h"
 
 namespace pavu {
@@ -192,6 +195,87 @@ TEST_F(PavuRun, CsvAndJsonHoldTheNumbersOfEveryRunnerBesideTheUsualOutput) {
   for (std::size_t at = json.find("{\"runner\": "); at != std::string::npos; at = json.find("{\"runner\": ", at + 1)) ++runners;
   EXPECT_EQ(runners, rows);
   EXPECT_EQ(json.substr(json.size() - 4), "]\n}\n");
+}
+
+// A chance model whose only nonzero coefficient favours the higher overall score, pooled for all races.
+std::string overall_model() {
+  model::ChanceModel m;
+  m.fitted_until = "1996-12-14";
+  m.pooled.win[static_cast<std::size_t>(model::Feature::overall)] = 1.5;
+  m.pooled.top_three[static_cast<std::size_t>(model::Feature::overall)] = 1.0;
+  return model::model_json(m);
+}
+
+TEST_F(PavuRun, ModelAddsTheChancesToTheRowsAndChangesNothingElse) {
+  std::ofstream(folder_.path() / "model.json", std::ios::binary) << overall_model();
+  Outcome plain = pavu_run(folder_.path(), "--data data --out expected --seed 5 --all --csv plain.csv --json plain.json");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv --json rows.json --model model.json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, plain.out);
+  for (std::string name : {"K9612156.003", "S9612156.SHO", "K9612158.003", "S9612158.SHO"})
+    EXPECT_EQ(read_file(out() / name), read_file(expected() / name)) << name;
+
+  // Each row is the plain row with the two chances after it; a race's chances to win sum to 1, to
+  // finish in the first three to 3, and the higher overall score has the higher chance.
+  std::istringstream plain_lines(read_file(folder_.path() / "plain.csv")), lines(read_file(folder_.path() / "rows.csv"));
+  std::string plain_line, line;
+  std::getline(plain_lines, plain_line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, plain_line.substr(0, plain_line.size() - 1) + ",model_win,model_top_three\r");
+  std::map<std::string, std::pair<double, double>> sums;  // by meeting code and race
+  std::map<std::string, std::vector<std::pair<double, double>>> overall_and_win;
+  std::size_t rows = 0;
+  while (std::getline(plain_lines, plain_line) && std::getline(lines, line)) {
+    ++rows;
+    const std::string stem = plain_line.substr(0, plain_line.size() - 1) + ",";
+    ASSERT_EQ(line.rfind(stem, 0), 0u) << line;
+    std::istringstream chances(line.substr(stem.size()));
+    std::string win, top_three;
+    std::getline(chances, win, ',');
+    std::getline(chances, top_three, '\r');
+    ASSERT_EQ(win.size(), 8u) << "six decimals: " << win;
+    std::vector<std::string> cells;
+    std::stringstream split(plain_line);
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    const std::string race = cells[0] + "/" + cells[3];
+    sums[race].first += std::stod(win);
+    sums[race].second += std::stod(top_three);
+    overall_and_win[race].push_back({std::stod(cells[16]), std::stod(win)});
+  }
+  EXPECT_GT(rows, 100u);
+  EXPECT_FALSE(std::getline(lines, line)) << "as many rows as without the model";
+  for (const auto& [race, sum] : sums) {
+    EXPECT_NEAR(sum.first, 1.0, 1e-5) << race;
+    EXPECT_NEAR(sum.second, 3.0, 1e-5) << race;
+  }
+  for (auto& [race, runners] : overall_and_win) {
+    std::sort(runners.begin(), runners.end());
+    for (std::size_t i = 1; i < runners.size(); ++i)
+      if (runners[i].first > runners[i - 1].first) {
+        EXPECT_GE(runners[i].second, runners[i - 1].second) << race;  // equal when they round alike
+      }
+  }
+
+  std::string json = read_file(folder_.path() / "rows.json");
+  std::size_t with_chances = 0;
+  for (std::size_t at = json.find(", \"model_win\": 0."); at != std::string::npos; at = json.find(", \"model_win\": 0.", at + 1))
+    ++with_chances;
+  EXPECT_EQ(with_chances, rows);
+  EXPECT_NE(json.find(", \"model_top_three\": "), std::string::npos);
+}
+
+TEST_F(PavuRun, AModelFileThatCannotBeUsedFailsBeforeAnyDayIsPredicted) {
+  std::ofstream(folder_.path() / "bad.json", std::ios::binary) << "{\"format\": \"something else\"}";
+  Outcome missing = pavu_run(folder_.path(), "--data data --out out --all --csv rows.csv --model missing.json");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "pavu-run: missing.json: file not found\n");
+  Outcome bad = pavu_run(folder_.path(), "--data data --out out --all --csv rows.csv --model bad.json");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err.rfind("pavu-run: bad.json: not a model file", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(fs::is_empty(out()));
+  EXPECT_FALSE(fs::exists(folder_.path() / "rows.csv"));
 }
 
 TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {

@@ -74,6 +74,9 @@ TEST(RunArguments, UsageErrors) {
       {"--database=x", "--all"},
       {"-x", "9612155"},
       {"--sjis=yes", "--list"},
+      {"--all", "--model", "m.json"},  // the chances go into rows, and none are asked for
+      {"--list", "--model", "m.json", "--csv", "r.csv"},
+      {"--all", "--csv", "r.csv", "--model="},
       {"--", "--all"},        // after "--" a word is a meeting day, and this one is none
       {"9613155"},            // month 13
       {"961215"},             // six digits

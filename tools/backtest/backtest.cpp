@@ -83,14 +83,15 @@ std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
   return codes;
 }
 
-const std::vector<std::string_view>& backtest_columns() {
-  static const std::vector<std::string_view> columns = [] {
-    std::vector<std::string_view> all = rows::prediction_columns();
+const std::vector<std::string_view>& backtest_columns(bool with_chances) {
+  auto with_results = [](std::vector<std::string_view> all) {
     all.push_back("position");
     all.push_back("result");
     return all;
-  }();
-  return columns;
+  };
+  static const std::vector<std::string_view> columns = with_results(rows::prediction_columns());
+  static const std::vector<std::string_view> with_model = with_results(rows::prediction_columns(true));
+  return with_chances ? with_model : columns;
 }
 
 std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
@@ -104,7 +105,7 @@ std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const ro
 BacktestReport run_backtest(const BacktestOptions& options) {
   BacktestReport report;
   const std::string& data = options.data_folder;
-  if (options.csv_path) write_text_file(*options.csv_path, rows::csv_line(backtest_columns()));
+  if (options.csv_path) write_text_file(*options.csv_path, rows::csv_line(backtest_columns(options.model != nullptr)));
 
   const std::vector<std::string> codes = meeting_codes_by_date(data);
   report.days_filed = static_cast<int>(codes.size());

@@ -64,7 +64,8 @@ std::vector<std::string> meeting_codes_by_date(const std::string& data_folder);
 int meeting_date(std::string_view meeting_code);
 
 // The per-runner row of a backtest: the prediction columns, then the position found and what was found.
-const std::vector<std::string_view>& backtest_columns();
+// with_chances: with the chance model's two columns after the prediction columns.
+const std::vector<std::string_view>& backtest_columns(bool with_chances = false);
 std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
                                          const RunnerResult& result);
 

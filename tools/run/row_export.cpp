@@ -47,19 +47,32 @@ bool is_text_column(std::string_view column) {
 
 }  // namespace
 
-const std::vector<std::string_view>& prediction_columns() {
+const std::vector<std::string_view>& prediction_columns(bool with_chances) {
   static const std::vector<std::string_view> columns = {
       "meeting_code", "day", "course", "race", "track", "distance", "runner_count",  // the race
       "runner", "name", "turf_average", "turf_best", "dirt_average", "dirt_best", "surface_rating",
       "popularity", "stability", "overall", "rank", "mark", "rest_mark", "rate_1", "rate_2", "rate_3",
       "rate_4", "rate_5"};
-  return columns;
+  static const std::vector<std::string_view> with_model = [] {
+    std::vector<std::string_view> all = columns;
+    all.push_back("model_win");
+    all.push_back("model_top_three");
+    return all;
+  }();
+  return with_chances ? with_model : columns;
 }
 
 std::string number_text(float value) {
   if (!std::isfinite(value)) return {};
   char buffer[32];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+std::string chance_text(double chance) {
+  if (!std::isfinite(chance)) return {};
+  char buffer[32];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, chance, std::chars_format::fixed, 6);
   return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
@@ -98,6 +111,10 @@ std::vector<std::string> prediction_fields(const PredictedDay& day, const Predic
   fields.push_back(sjis_to_utf8(o.prediction_marks[i]));
   fields.push_back(sjis_to_utf8(o.scores.rest_marks[i]));
   for (float rate : o.place_rates[i]) fields.push_back(number_text(rate));
+  if (race.chances) {
+    fields.push_back(chance_text(race.chances->win[i]));
+    fields.push_back(chance_text(race.chances->top_three[i]));
+  }
   return fields;
 }
 
@@ -124,15 +141,15 @@ std::string csv_line(const std::vector<std::string_view>& fields) {
   return csv_line(std::vector<std::string>(fields.begin(), fields.end()));
 }
 
-std::string prediction_csv_header() { return csv_line(prediction_columns()); }
+std::string prediction_csv_header(bool with_chances) { return csv_line(prediction_columns(with_chances)); }
 
 void append_prediction_csv(std::string& csv, const PredictedDay& day) {
   for (const PredictedRace& race : day.races)
     for (int runner = 1; runner <= race.runner_count; ++runner) csv += csv_line(prediction_fields(day, race, runner));
 }
 
-std::string prediction_csv(const std::vector<PredictedDay>& days) {
-  std::string csv = prediction_csv_header();
+std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances) {
+  std::string csv = prediction_csv_header(with_chances);
   for (const PredictedDay& day : days) append_prediction_csv(csv, day);
   return csv;
 }
@@ -140,7 +157,6 @@ std::string prediction_csv(const std::vector<PredictedDay>& days) {
 std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day) {
-  const std::vector<std::string_view>& columns = prediction_columns();
   auto append_field = [&](std::string& out, std::string_view column, const std::string& value) {
     append_json_string(out, column);
     out += ": ";
@@ -155,6 +171,7 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
   json += ", \"races\": [";
   for (std::size_t r = 0; r < day.races.size(); ++r) {
     const PredictedRace& race = day.races[r];
+    const std::vector<std::string_view>& columns = prediction_columns(race.chances.has_value());
     std::vector<std::string> first = prediction_fields(day, race, 1);
     json += r ? ",\n      {" : "\n      {";
     // The race's own columns, after the day's two.

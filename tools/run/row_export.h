@@ -12,11 +12,13 @@
 
 namespace pavu::rows {
 
-// The column names of a row, in order.
-const std::vector<std::string_view>& prediction_columns();
+// The column names of a row, in order; with_chances adds the chance model's two columns at the end:
+// model_win and model_top_three, the runner's chances to win and to finish in the first three.
+const std::vector<std::string_view>& prediction_columns(bool with_chances = false);
 
 // The fields of runner `runner` (from 1) of a predicted race, in column order, as UTF-8 texts: numbers
-// in their shortest exact decimal form, names without their trailing blanks.
+// in their shortest exact decimal form, names without their trailing blanks; the two chances (six
+// decimals) when the race holds the model's.
 std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner);
 
 // One CSV line of fields, ended by CR LF.
@@ -24,13 +26,15 @@ std::string csv_line(const std::vector<std::string>& fields);
 std::string csv_line(const std::vector<std::string_view>& fields);
 
 // The header line and every runner of every race of the days.
-std::string prediction_csv(const std::vector<PredictedDay>& days);
+// with_chances: with the chance model's columns, whose values every race then holds.
+std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances = false);
 // The same in pieces, for days written as they are predicted: the header line, then each day's lines.
-std::string prediction_csv_header();
+std::string prediction_csv_header(bool with_chances = false);
 void append_prediction_csv(std::string& csv, const PredictedDay& day);
 
 // {"days": [{"meeting_code", "day", "races": [{race facts…, "combinations", "runners": [row…]}]}]}: a
-// runner's object holds the row's runner columns under the same names.
+// runner's object holds the row's runner columns under the same names (with the chance model's two when
+// its race holds them).
 std::string prediction_json(const std::vector<PredictedDay>& days);
 // The same in pieces: the opening, each day's object (the first one told so), the closing.
 std::string prediction_json_opening();
@@ -42,5 +46,8 @@ std::string display_name(std::string_view name_field);
 
 // A float in its shortest decimal form that reads back to the same value; empty when not finite.
 std::string number_text(float value);
+
+// A chance with six decimals (0.123457); empty when not finite.
+std::string chance_text(double chance);
 
 }  // namespace pavu::rows

@@ -62,18 +62,24 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
        "marks, place rates) to FILE, CSV in UTF-8",
        cli::text(parsed.csv_file)},
       {"json", "FILE", "the same rows as JSON, day by day and race by race", cli::text(parsed.json_file)},
+      {"model", "MODEL",
+       "add the chances of the chance model in MODEL (written by pavu-backtest --fit) to the\n"
+       "rows: model_win and model_top_three",
+       cli::text(parsed.model_file)},
   };
   cli::CommandLine line = cli::read_command_line(kRunProgram, options, arguments);
   auto fail = [](std::string message) { return ParsedRunArguments{std::nullopt, cli::Reading::error, std::move(message)}; };
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
 
+  if (parsed.model_file && !parsed.csv_file && !parsed.json_file)
+    return fail("--model goes with --csv or --json: the chances go into the rows");
   if (line.operands.size() > 1) return fail("more than one meeting day: " + line.operands[0] + ", " + line.operands[1]);
   bool day_given = !line.operands.empty();
   if (int modes = (all ? 1 : 0) + (list ? 1 : 0) + (day_given ? 1 : 0); modes != 1)
     return fail(modes == 0 ? "no meeting day given" : "give one of MEETING-DAY, --all and --list");
   if (list) {
-    if (parsed.output_folder || parsed.seed || parsed.csv_file || parsed.json_file)
-      return fail("--list takes no --out, --seed, --csv or --json");
+    if (parsed.output_folder || parsed.seed || parsed.csv_file || parsed.json_file || parsed.model_file)
+      return fail("--list takes no --out, --seed, --csv, --json or --model");
     parsed.mode = RunMode::list;
   } else if (all) {
     parsed.mode = RunMode::all_days;

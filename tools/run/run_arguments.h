@@ -1,6 +1,6 @@
 // The command line of pavu-run:
-//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] MEETING-DAY
-//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] --all
+//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] [--model MODEL] MEETING-DAY
+//   pavu-run [--data DIR] [--out DIR] [--seed N] [--sjis] [--csv FILE] [--json FILE] [--model MODEL] --all
 //   pavu-run [--data DIR] [--sjis] --list
 #pragma once
 
@@ -25,6 +25,8 @@ struct RunArguments {
   bool sjis_output = false;      // write Shift-JIS as it is instead of UTF-8
   // Files for the per-runner rows of the predicted days, as given on the command line (UTF-8).
   std::optional<std::string> csv_file, json_file;
+  // A chance model file (UTF-8 path): its chances go into the rows as two more columns.
+  std::optional<std::string> model_file;
   std::string meeting_day;       // one_day: the meeting-day text (Shift-JIS), e.g. 東京96年12月15日
 };
 

@@ -9,6 +9,7 @@
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
+#include "tools/model/model_file.h"
 #include "tools/run/prediction_rows.h"
 #include "tools/run/row_export.h"
 
@@ -41,12 +42,13 @@ void report_failure(std::ostream& err, const std::exception& error) { err << "pa
 
 // The row files the command line names, open for the whole command: each day's rows are written once the
 // day is predicted, so that no day is held after its rows are out. A failed write throws FileError.
+// With a chance model the rows hold its chances too.
 class RowFiles {
  public:
-  explicit RowFiles(const RunArguments& arguments) {
+  RowFiles(const RunArguments& arguments, const model::ChanceModel* chance_model) : chance_model_(chance_model) {
     if (arguments.csv_file) {
       csv_.emplace(utf8_to_sjis(*arguments.csv_file), OutputTextFile::Mode::create);
-      csv_->write(rows::prediction_csv_header());
+      csv_->write(rows::prediction_csv_header(chance_model != nullptr));
     }
     if (arguments.json_file) {
       json_.emplace(utf8_to_sjis(*arguments.json_file), OutputTextFile::Mode::create);
@@ -54,6 +56,7 @@ class RowFiles {
     }
   }
   bool wanted() const { return csv_ || json_; }
+  const model::ChanceModel* chance_model() const { return chance_model_; }
 
   void write_day(const rows::PredictedDay& day) {
     if (csv_) {
@@ -79,6 +82,7 @@ class RowFiles {
   }
 
  private:
+  const model::ChanceModel* chance_model_;
   std::optional<OutputTextFile> csv_, json_;
   int days_ = 0;
   std::string piece_;  // one day's rows, its room kept from day to day
@@ -94,6 +98,7 @@ void predict_day(const std::string& data, const std::string& output, const std::
   std::optional<rows::PredictedDay> predicted;
   if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
   else run_prediction(env, seed);
+  if (predicted && row_files.chance_model()) rows::add_model_chances(*predicted, *row_files.chance_model());
   printer.print(heading);
   printer.print(env.report_text());
   printer.print(env.betting_text());
@@ -116,13 +121,17 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
     }
     if (arguments.data_folder) data = *arguments.data_folder;
     if (arguments.output_folder) output = *arguments.output_folder;
+    // A model file that cannot be read stops the run before any day is predicted or any file written.
+    std::optional<model::ChanceModel> chance_model;
+    if (arguments.model_file) chance_model = model::read_model_file(utf8_to_sjis(*arguments.model_file));
+    const model::ChanceModel* chances = chance_model ? &*chance_model : nullptr;
 
     switch (arguments.mode) {
       case RunMode::list:
         for (const FiledMeetingDay& day : list_meeting_days(data)) printer.print(day.day_text + "\r\n");
         return kExitSuccess;
       case RunMode::one_day: {
-        RowFiles row_files(arguments);
+        RowFiles row_files(arguments, chances);
         predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files);
         row_files.finish();
         return kExitSuccess;
@@ -136,7 +145,7 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
         }
         // A day that fails is reported and the others are still predicted. Each day's texts are headed
         // by its meeting-day text, so that the reader sees where one day ends and the next begins.
-        RowFiles row_files(arguments);
+        RowFiles row_files(arguments, chances);
         int status = kExitSuccess;
         bool first = true;
         for (const FiledMeetingDay& day : days) {

@@ -273,8 +273,8 @@ std::string problem_text(const FilingResult& result, const UnpackLimits& limits)
       return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の項目の見出しが壊れています（") + offset +
              pavu::sjis(" バイト目から）。");
     case ArchiveProblem::no_header:
-      return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の項目の見出しがあるはずの所（") + offset +
-             pavu::sjis(" バイト目）が見出しではありません。");
+      return pavu::sjis("書庫の ") + entry + pavu::sjis(" 番目の見出しがあるべき ") + offset +
+             pavu::sjis(" バイト目に見出しがありません。");
     case ArchiveProblem::too_large:
       return pavu::sjis("書庫が大きすぎます（展開すると ") + number_text(limits.archive >> 20) +
              pavu::sjis(" MB を超えます）。");
@@ -417,7 +417,7 @@ void check_layout(FilingResult& result, const ArchiveLayout& layout, std::size_t
     // The library stopped at a header that stands complete in the file: it could not read it.
     result.problem = ArchiveProblem::damaged_header;
     result.problem_entry = entries_read + 1;
-    result.problem_offset = 0;
+    result.problem_offset = layout.starts[entries_read];
     return;
   }
   result.problem = problem_of(layout.end);
@@ -430,13 +430,6 @@ void check_layout(FilingResult& result, const ArchiveLayout& layout, std::size_t
     result.problem = ArchiveProblem::damaged_header;
     result.problem_entry = layout.headers + 1;
   }
-}
-
-// The byte where header number n (from 1) starts is not kept; the message names the entry and, where
-// the walk stopped there, the byte.
-void locate_damaged_header(FilingResult& result, const ArchiveLayout& layout) {
-  if (result.problem == ArchiveProblem::damaged_header && result.problem_entry == layout.headers + 1)
-    result.problem_offset = layout.end_offset;
 }
 
 }  // namespace
@@ -562,7 +555,6 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
     if (!stopped) {
       const ArchiveLayout layout = reader.layout();
       check_layout(result, layout, read);
-      locate_damaged_header(result, layout);
     }
   }
 

@@ -278,6 +278,7 @@ ArchiveLayout LzhReader::layout() const {
       return layout;
     }
     ++layout.headers;
+    layout.starts.push_back(at);
     at = next;
   }
 }

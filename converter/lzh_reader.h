@@ -51,6 +51,7 @@ struct ArchiveLayout {
   };
   End end = End::no_header;
   std::size_t headers = 0;       // whole entries (header and data) before the end
+  std::vector<std::uint64_t> starts;  // the byte where each of them starts
   std::uint64_t end_offset = 0;  // where the walk stopped: the byte of the end, or of the bad header
   std::uint64_t file_size = 0;
 };

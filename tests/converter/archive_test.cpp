@@ -380,9 +380,9 @@ TEST(FileArchiveTest, DamageAfterASoundPairRefusesTheWholeArchive) {
   } cases[] = {
       {"2602015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は正しく読めましたが、書庫を登録しないので捨てました。"},
       {"2603015.lzh", ArchiveProblem::cut_in_header, "書庫が途中で切れています（3 番目の項目の見出しの中、"},
-      {"2604015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています"},
-      {"2605015.lzh", ArchiveProblem::no_header, "書庫の 3 番目の項目の見出しがあるはずの所（"},
-      {"2606015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています"},
+      {"2604015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています（213 バイト目から）。"},
+      {"2605015.lzh", ArchiveProblem::no_header, "書庫の 3 番目の見出しがあるべき 213 バイト目に見出しがありません。"},
+      {"2606015.lzh", ArchiveProblem::damaged_header, "書庫の 3 番目の項目の見出しが壊れています（165 バイト目から）。"},
       {"2608015.lzh", ArchiveProblem::none, "JRA#DEN1.DAT は展開できません（圧縮方式 -lhz- を知りません）。"},
   };
   for (const Case& c : cases) {

@@ -37,15 +37,13 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string race_card_name(std::string_view code) { return pavu::race_card_file_name(code); }
-std::string horse_record_name(std::string_view code) { return pavu::horse_record_file_name(code); }
-
-// A race-card or horse-record file of any meeting day: "R" or "H", a meeting code, ".JRA". An archive
-// entry under such a name would replace the filed data of a day it does not belong to.
+// A race-card or horse-record file of any meeting day, in any letter case. An archive entry under such a
+// name would replace the filed data of a day it does not belong to.
 bool is_filed_data_name(std::string_view base) {
-  return base.size() == pavu::kDataFileNameLength &&
-         (base[0] == 'R' || base[0] == 'r' || base[0] == 'H' || base[0] == 'h') &&
-         pavu::is_accepted_meeting_code(base.substr(1, 7)) && same_ignoring_case(base.substr(8), pavu::kDataFileExtension);
+  if (base.size() != pavu::kDataFileNameLength || !pavu::is_accepted_meeting_code(base.substr(1, 7))) return false;
+  const std::string code(base.substr(1, 7));
+  return same_ignoring_case(base, pavu::race_card_file_name(code)) ||
+         same_ignoring_case(base, pavu::horse_record_file_name(code));
 }
 
 bool is_reserved_name(std::string_view base) {
@@ -160,7 +158,7 @@ std::string shown(std::string_view name, std::size_t width) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
     auto b = static_cast<unsigned char>(name[i]);
-    std::size_t len = pavu::is_sjis_lead_byte(b) && i + 1 < name.size() ? 2 : 1;
+    std::size_t len = pavu::sjis_char_length(name, i);
     if (out.size() + len > width) break;
     if (len == 1 && (b < 0x20 || b == 0x7F)) {
       out += '?';
@@ -241,7 +239,7 @@ std::vector<std::string> wrapped(const std::string& text) {
   std::vector<std::string> rows;
   std::string row;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = pavu::is_sjis_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    std::size_t len = pavu::sjis_char_length(text, i);
     if (columns_of(row) + len > static_cast<std::size_t>(kColumns)) {
       rows.push_back(row);
       row = "    ";
@@ -331,7 +329,8 @@ const EntryReport* last_of(const std::vector<EntryReport>& entries, EntryOutcome
 
 std::vector<std::string> failure_lines(const FilingResult& result, const std::vector<EntryOutcome>& planned,
                                        const UnpackLimits& limits) {
-  const std::string cards = race_card_name(result.meeting_code), horses = horse_record_name(result.meeting_code);
+  const std::string cards = pavu::race_card_file_name(result.meeting_code);
+  const std::string horses = pavu::horse_record_file_name(result.meeting_code);
   std::vector<std::string> lines;
   lines.push_back(pavu::sjis("書庫 ") + result.archive_name + pavu::sjis(" の出馬表と競走馬のファイルを登録できません:"));
   std::string kept = cards + pavu::sjis(" と ") + horses + pavu::sjis(" は元のままです。");
@@ -566,8 +565,8 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
   for (const EntryReport& report : result.entries)
     if (is_damage(report.outcome)) sound = false;
   if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
-    const std::string cards_name = race_card_name(result.meeting_code);
-    const std::string horses_name = horse_record_name(result.meeting_code);
+    const std::string cards_name = pavu::race_card_file_name(result.meeting_code);
+    const std::string horses_name = pavu::horse_record_file_name(result.meeting_code);
     int error = folder->move_replacing(cards, system_name(cards_name));
     if (error == 0) {
       result.race_cards_renamed = true;

@@ -178,10 +178,8 @@ std::optional<ArchiveEntry> LzhReader::next() {
   }
   if (entry.kind == EntryKind::link) {
     // A link is stored as "name|target".
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (pavu::is_sjis_lead_byte(static_cast<unsigned char>(name[i]))) {
-        ++i;
-      } else if (name[i] == '|') {
+    for (std::size_t i = 0; i < name.size(); i += pavu::sjis_char_length(name, i)) {
+      if (name[i] == '|') {
         name.erase(i);
         break;
       }

@@ -40,7 +40,7 @@ void ScreenConsole::put(int row, int column, unsigned char byte, Cell::Kind kind
 void ScreenConsole::print(std::string_view sjis) {
   for (std::size_t i = 0; i < sjis.size();) {
     auto lead = static_cast<unsigned char>(sjis[i]);
-    bool wide = pavu::is_sjis_lead_byte(lead) && i + 1 < sjis.size();
+    bool wide = pavu::sjis_char_length(sjis, i) == 2;
     int width = wide ? 2 : 1;
     if (column_ + width - 1 > kColumns) next_row();
     // Break what stands in the cells first, then fill them.
@@ -175,7 +175,7 @@ std::string ScreenConsole::read_line(int row, int column) {
         std::size_t last = 0;
         for (std::size_t i = 0; i < line.size();) {
           last = i;
-          i += pavu::is_sjis_lead_byte(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+          i += pavu::sjis_char_length(line, i);
         }
         line.erase(last);
         locate(row, column + static_cast<int>(line.size()));

@@ -61,8 +61,10 @@ TEST(LeadingNumber, ABlankAfterTheNumberStartsEndsIt) {
       {"", 0},       {"   ", 0},   {"abc", 0},   {"12", 12},      {"  7", 7},     {"3\r\n", 3},
       {"1 2", 1},    {"-3", -3},   {"+4", 4},    {"2.5", 2.5},    {" .5 9", 0.5}, {"5. 1", 5},
       {"- 1", 0},    {"12ab", 12}, {"1-2", 1},   {"\t\t9 9", 9}, {"1.2.3", 1.2}, {"\x82\x50", 0},
+      {"+.5x", 0.5}, {".", 0},     {"1e300", 1}, {"3 kalvo14", 3},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_leading_number(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(read_leading_number(std::string(400, '9')), 0);  // beyond any number
 }
 
 // The readings as their rules state them: blanks dropped (before the number only, for the leading

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
@@ -41,6 +42,17 @@ struct Measure {
   long index_entries = 0;
 };
 
+// The folder of the generated season, removed on every way out.
+fs::path g_root;
+
+[[noreturn]] void fail(const char* what, bool system_failure = true) {
+  if (system_failure) std::perror(what);
+  else std::fprintf(stderr, "%s\n", what);
+  std::error_code ignored;
+  fs::remove_all(g_root, ignored);
+  std::exit(1);
+}
+
 double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 // Runs work() in a child process and returns its wall time, CPU time and peak resident memory, with
@@ -48,17 +60,12 @@ double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + sta
 template <class Work>
 Measure in_child(Work work) {
   int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) {
-    std::perror("pipe");
-    std::exit(1);
-  }
+  if (pipe(pipe_ends) != 0) fail("pipe");
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
+  if (child < 0) fail("fork");
   if (child == 0) {
+    pavu::restore_signals_in_child();
     close(pipe_ends[0]);
     Measure reported = work();
     ssize_t written = write(pipe_ends[1], &reported, sizeof reported);
@@ -72,8 +79,7 @@ Measure in_child(Work work) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (got != static_cast<ssize_t>(sizeof measure) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "pavu-backtest-bench: the measured process failed\n");
-    std::exit(1);
+    fail("pavu-backtest-bench: the measured process failed", false);
   }
   measure.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   measure.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
@@ -116,9 +122,13 @@ int main(int argc, char** argv) {
   }
   if (line.reading != pavu::cli::Reading::run)
     return pavu::cli::answer(kBacktestBenchProgram, line.reading, line.message, std::cout, std::cerr);
+  // Ctrl-C or a closed pipe removes the generated season (the measured children end by the signal).
+  pavu::start_interrupt_cleanup();
 
   const fs::path root = fs::temp_directory_path() / ("pavu-backtest-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
+  g_root = root;
+  pavu::remove_on_interrupt(root);
   const fs::path season = root / "season";
 
   pavu::sample::SampleOptions options;

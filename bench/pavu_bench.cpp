@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
@@ -65,6 +66,7 @@ void generate_days() {
   BenchDays& days = bench_days();
   days.folder = fs::temp_directory_path() / ("pavu-bench-" + std::to_string(::getpid()));
   fs::remove_all(days.folder);
+  pavu::remove_on_interrupt(days.folder);
   days.data = (days.folder / "data").string() + "/";
   days.out = (days.folder / "out").string() + "/";
   fs::create_directories(days.folder / "out");
@@ -168,6 +170,8 @@ const pavu::cli::Program kBenchProgram = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a closed pipe removes the generated days.
+  pavu::start_interrupt_cleanup();
   const pavu::cli::Option options[] = {
       {"days", "N", "meeting days generated and predicted per repetition (default 1000)",
        pavu::cli::whole_number(g_days, 1, 1000000)},

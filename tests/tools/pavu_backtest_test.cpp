@@ -133,6 +133,71 @@ TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
   EXPECT_EQ(help.out.rfind("usage: pavu-backtest", 0), 0u);
 }
 
+TEST_F(PavuBacktest, SaysWhyWhenNoResultWasFound) {
+  // The first day alone: no later day holds the records of its horses.
+  fs::create_directories(folder_.path() / "first");
+  for (std::string name : {"R9612145.JRA", "H9612145.JRA"})
+    fs::copy_file(folder_.path() / "data" / name, folder_.path() / "first" / name);
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data first --seed 1 --csv rows.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.rfind("pavu-backtest: 1 meeting days filed in first/, 1 predicted, 0 skipped\n"
+                          "runners of the predicted races: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find("Brier"), std::string::npos) << "no table of empty rates";
+  EXPECT_EQ(run.err.rfind("pavu-backtest: no result was found for any runner of the predicted races, so there is "
+                          "nothing to rate.\nResults come from the horse records of later days", 0), 0u) << run.err;
+  EXPECT_NE(read_file(folder_.path() / "rows.csv").find(",,not found\r\n"), std::string::npos);
+}
+
+TEST_F(PavuBacktest, MarksHeadTheirColumnsAndCellsWithoutDataShowADash) {
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Brier (lower is better)\n"), std::string::npos) << run.out;
+  // Each mark the last character of a line of its own, over the right edge of its column.
+  const std::size_t marks = run.out.find("Share of the races won by a runner of each mark\n\n");
+  ASSERT_NE(marks, std::string::npos);
+  std::istringstream lines(run.out.substr(marks));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  for (const char* mark : {"◎", "○", "▲", "△", "×", "‥"}) {
+    std::getline(lines, line);
+    EXPECT_EQ(line.find_first_not_of(' '), line.size() - std::string(mark).size()) << line;
+    EXPECT_TRUE(line.ends_with(mark)) << line;
+  }
+  std::string all;
+  std::getline(lines, all);
+  ASSERT_TRUE(all.starts_with("all ")) << all;
+  // The ‥ line's mark stands in the last column of the last cell of the row below.
+  EXPECT_EQ(line.size() - std::string("‥").size() + 1, all.size());
+  // A calibration band without runners.
+  std::vector<std::string> empty_band = table_row(run.out, "50-59%");
+  EXPECT_EQ(empty_band, (std::vector<std::string>{"0", "-", "-"})) << run.out;
+}
+
+TEST_F(PavuBacktest, RowsAsJsonAndTheNamedFilesReplacedOnlyWhenComplete) {
+  for (std::string name : {"rows.csv", "rows.json"}) std::ofstream(folder_.path() / name) << "the user's " << name;
+  // The report files cannot be written: the backtest fails part of the way.
+  Outcome failed = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --out missing --csv rows.csv --json rows.json");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read_file(folder_.path() / "rows.csv"), "the user's rows.csv");
+  EXPECT_EQ(read_file(folder_.path() / "rows.json"), "the user's rows.json");
+
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --csv rows.csv --json rows.json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string json = read_file(folder_.path() / "rows.json");
+  EXPECT_EQ(json.rfind("{\n  \"days\": [\n    {\"meeting_code\": \"9612145\", \"day\": \"東京96年12月14日\"", 0), 0u) << json;
+  EXPECT_TRUE(json.ends_with(", \"races\": []}\n  ]\n}\n")) << "the last day has no race to predict";
+  std::size_t runners = 0;
+  for (std::size_t at = json.find("\"result\": "); at != std::string::npos; at = json.find("\"result\": ", at + 1)) ++runners;
+  EXPECT_EQ(runners, 36u) << "one per CSV row";
+  EXPECT_NE(json.find(", \"position\": 1, \"result\": \"finished\"}"), std::string::npos);
+  EXPECT_NE(json.find(", \"position\": null, \"result\": \"ambiguous\"}"), std::string::npos);
+  const std::string csv = read_file(folder_.path() / "rows.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 37);
+  for (const auto& entry : fs::directory_iterator(folder_.path()))
+    EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path();
+}
+
 TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
   Outcome fit = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit model.json --until 1996-12-14");
   ASSERT_EQ(fit.status, 0) << fit.err;

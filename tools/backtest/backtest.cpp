@@ -106,6 +106,8 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   BacktestReport report;
   const std::string& data = options.data_folder;
   if (options.csv_path) write_text_file(*options.csv_path, rows::csv_line(backtest_columns(options.model != nullptr)));
+  if (options.json_path) write_text_file(*options.json_path, rows::prediction_json_opening());
+  bool first_json_day = true;
 
   const std::vector<std::string> codes = meeting_codes_by_date(data);
   report.days_filed = static_cast<int>(codes.size());
@@ -162,8 +164,9 @@ BacktestReport run_backtest(const BacktestOptions& options) {
 
     const std::size_t slot = course_slot(code[6]);
     std::string rows_text;
+    std::vector<std::vector<RunnerResult>> day_results;
     for (const rows::PredictedRace& race : day.races) {
-      std::vector<RunnerResult> results(static_cast<std::size_t>(race.runner_count));
+      std::vector<RunnerResult>& results = day_results.emplace_back(static_cast<std::size_t>(race.runner_count));
       for (int i = 0; i < race.runner_count; ++i) {
         results[static_cast<std::size_t>(i)] = index.find(race.horse_names[static_cast<std::size_t>(i)], *keys[d]);
         ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
@@ -178,7 +181,24 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       tally_race(by_course_surface[slot][turf ? 0 : 1], race, results);
     }
     if (options.csv_path) append_text_file(*options.csv_path, rows_text);
+    if (options.json_path) {
+      // Each runner's object with what was found of its result, as in the CSV's last two columns.
+      std::string json;
+      rows::append_prediction_json(json, day, first_json_day, [&](const rows::PredictedRace& race, int runner) {
+        const RunnerResult& result =
+            day_results[static_cast<std::size_t>(&race - day.races.data())][static_cast<std::size_t>(runner - 1)];
+        std::string members = "\"position\": ";
+        members += result.finding == Finding::finished ? std::to_string(result.position) : std::string("null");
+        members += ", \"result\": ";
+        rows::append_json_string(members, finding_text(result.finding));
+        return members;
+      });
+      append_text_file(*options.json_path, json);
+      first_json_day = false;
+    }
   }
+
+  if (options.json_path) append_text_file(*options.json_path, rows::prediction_json_closing(!first_json_day));
 
   static const std::array<std::string, 2> surfaces = {sjis("芝"), sjis("ダ")};
   for (std::size_t slot = 0; slot < by_course.size(); ++slot) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/replaced_file.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/shell/config_file.h"
@@ -22,9 +23,11 @@ const cli::Program kBacktestProgram = {
         "and finished in the first three, which marks won, how often a betting combination was the first and\n"
         "second, and how well the first-place rates are calibrated (Brier score, rate bands).\n",
     .operands = {},
-    .epilogue = "Days whose files are missing or short are skipped and listed with the reason.\n"
-                "Exit status: 0 when the table was printed, 1 when no day could be predicted or an output file\n"
-                "could not be written, 2 when the command line is wrong.\n",
+    .epilogue = "Days whose files are missing or short are skipped and listed with the reason. The files\n"
+                "named by --csv, --json and --chart are written under a temporary name beside them and\n"
+                "renamed over them when complete.\n"
+                "Exit status: 0 when the table was printed, 1 when no day could be predicted, no result was\n"
+                "found or an output file could not be written, 2 when the command line is wrong.\n",
 };
 
 ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_view>& arguments) {
@@ -45,6 +48,8 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
        cli::whole_number<std::uint32_t>(parsed.seed)},
       {"csv", "FILE", "write one row per runner per predicted race, with its result, to FILE (UTF-8 CSV)",
        cli::text(parsed.csv_file)},
+      {"json", "FILE", "the same rows as JSON, day by day and race by race, as pavu-run writes them",
+       cli::text(parsed.json_file)},
       {"chart", "FILE", "write the calibration chart to FILE (SVG)", cli::text(parsed.chart_file)},
       {"out", "DIR", "also write the report and betting files of every day into DIR, as the predictor does",
        folder(parsed.output_folder)},
@@ -79,7 +84,16 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     options.data_folder = arguments.data_folder ? *arguments.data_folder : read_config().data_folder;
     options.output_folder = arguments.output_folder;
     options.seed = arguments.seed;
-    if (arguments.csv_file) options.csv_path = utf8_to_sjis(*arguments.csv_file);
+    // The named files are replaced only by complete ones.
+    std::optional<ReplacedFile> csv, json, chart;
+    if (arguments.csv_file) options.csv_path = csv.emplace(utf8_to_sjis(*arguments.csv_file)).temporary_path();
+    if (arguments.json_file) options.json_path = json.emplace(utf8_to_sjis(*arguments.json_file)).temporary_path();
+    auto write_chart = [&](const BacktestReport& report) {
+      if (!arguments.chart_file) return;
+      chart.emplace(utf8_to_sjis(*arguments.chart_file));
+      write_text_file(chart->temporary_path(), calibration_svg(report));
+      chart->commit();
+    };
 
     std::optional<model::ChanceModel> judged;
     if (arguments.model_file) {
@@ -101,10 +115,17 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
           << "\n";
       return kExitFailure;
     }
+    if (csv) csv->commit();
+    if (json) json->commit();
     if (report.days_predicted == 0) {
       out << backtest_table(report, options.data_folder);
       if (judged) err << "pavu-backtest: no meeting day after " << judged->fitted_until << ", the last date the model was fitted on, could be predicted\n";
       else err << "pavu-backtest: no meeting day could be predicted\n";
+      return kExitFailure;
+    }
+    if (report.all.races_complete == 0) {
+      out << backtest_table(report, options.data_folder);
+      err << "pavu-backtest: " << no_result_sentence(report);
       return kExitFailure;
     }
     if (arguments.fit_file) {
@@ -112,11 +133,11 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
       fitted.meeting_codes = report.predicted_codes;
       fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(meeting_date(report.predicted_codes.back()));
       write_text_file(utf8_to_sjis(*arguments.fit_file), model::model_json(fitted));
-      if (arguments.chart_file) write_text_file(utf8_to_sjis(*arguments.chart_file), calibration_svg(report));
+      write_chart(report);
       out << backtest_table(report, options.data_folder) << fit_summary(fitted, *arguments.fit_file);
       return kExitSuccess;
     }
-    if (arguments.chart_file) write_text_file(utf8_to_sjis(*arguments.chart_file), calibration_svg(report));
+    write_chart(report);
     out << backtest_table(report, options.data_folder);
     if (judged) out << model_table(report, *judged);
     return kExitSuccess;

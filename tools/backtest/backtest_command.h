@@ -18,7 +18,7 @@ struct BacktestArguments {
   std::optional<std::string> data_folder;    // Shift-JIS path prefix ending with "/"; else from PAVU.CFG
   std::optional<std::string> output_folder;  // where to write the report and betting files, when asked
   std::optional<std::uint32_t> seed;
-  std::optional<std::string> csv_file, chart_file;  // UTF-8, as given
+  std::optional<std::string> csv_file, json_file, chart_file;  // UTF-8, as given
   std::optional<std::string> fit_file;    // fit the chance model and write it there (UTF-8 path)
   std::optional<std::string> until;       // YYYY-MM-DD: the last date fitted on
   std::optional<std::string> model_file;  // judge this chance model on the days after its window

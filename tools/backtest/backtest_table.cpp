@@ -35,6 +35,10 @@ std::string decimal(double value, int digits) {
   return text;
 }
 
+// A share or a mean as a cell; "-" when there is nothing to take it over.
+std::string share_cell(double count, double whole) { return whole > 0 ? percent(count / whole) : "-"; }
+std::string mean_cell(double sum, double whole, int digits) { return whole > 0 ? decimal(sum / whole, digits) : "-"; }
+
 struct Row {
   std::string label;
   const Tally* tally;
@@ -77,34 +81,43 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
          ", name ambiguous that day (several results or runners) for " +
          std::to_string(f[static_cast<std::size_t>(Finding::ambiguous)]) + "\n";
 
+  // Without a race whose every result was found there is nothing to rate; the command says why.
+  if (report.all.races_complete == 0) return sjis_to_utf8(out);
+
   std::vector<Row> rows = {{"all", &report.all}};
   for (const GroupTally& group : report.groups) rows.push_back({group_label(group), &group.tally});
 
-  out += "\nRates over the races whose result was found for every runner; chance is what runners picked at\n"
-         "random would give. Brier score of the first-place rates, against 1/n for every runner.\n\n";
+  out += "\nRates over the races whose result was found for every runner (\"top\" is the runner marked " +
+         sjis("◎") + ");\n"
+         "chance is what runners picked at random would give. Brier score of the first-place rates, against\n"
+         "1/n for every runner: lower is better. \"-\" where no race had every result found.\n\n";
   const std::size_t w = 8;
-  out += table_line("", {"races", "result", sjis("◎ won"), "", sjis("◎ top 3"), "", "pair hit", "", "Brier", ""}, w);
+  std::string header = table_line("", {"races", "result", "top won", "", "top 3", "", "pair hit", "", "Brier", ""}, w);
+  header.insert(header.size() - 1, " (lower is better)");
+  out += header;
   out += table_line("", {"", "found", "", "chance", "", "chance", "", "chance", "rates", "1/n"}, w);
   for (const Row& row : rows) {
     const Tally& t = *row.tally;
     const double races = t.races_complete, runners_found = t.runners_complete;
     out += table_line(row.label,
-                      {std::to_string(t.races_predicted), std::to_string(t.races_complete), percent(share(t.top_wins, races)),
-                       percent(share(t.chance_wins, races)), percent(share(t.top_in_three, races)),
-                       percent(share(t.chance_in_three, races)), percent(share(t.combination_hits, races)),
-                       percent(share(t.chance_combinations, races)), decimal(share(t.brier, runners_found), 4),
-                       decimal(share(t.chance_brier, runners_found), 4)},
+                      {std::to_string(t.races_predicted), std::to_string(t.races_complete), share_cell(t.top_wins, races),
+                       share_cell(t.chance_wins, races), share_cell(t.top_in_three, races),
+                       share_cell(t.chance_in_three, races), share_cell(t.combination_hits, races),
+                       share_cell(t.chance_combinations, races), mean_cell(t.brier, runners_found, 4),
+                       mean_cell(t.chance_brier, runners_found, 4)},
                       w);
   }
 
+  // The marks are of ambiguous width (one column in most terminals, two in others), so each heads its
+  // column on a line of its own, as the line's last character: whatever its width, the columns below
+  // stay where they are.
   out += "\nShare of the races won by a runner of each mark\n\n";
-  std::vector<std::string> marks;
-  for (int kind = 0; kind < kMarkKinds; ++kind) marks.push_back(mark_of_kind(kind));
-  out += table_line("", marks, w);
+  for (std::size_t kind = 0; kind < static_cast<std::size_t>(kMarkKinds); ++kind)
+    out += std::string(kLabelWidth + w * (kind + 1) - 1, ' ') + mark_of_kind(static_cast<int>(kind)) + "\n";
   for (const Row& row : rows) {
     std::vector<std::string> cells;
     for (int kind = 0; kind < kMarkKinds; ++kind)
-      cells.push_back(percent(share(row.tally->winner_marks[static_cast<std::size_t>(kind)], row.tally->races_complete)));
+      cells.push_back(share_cell(row.tally->winner_marks[static_cast<std::size_t>(kind)], row.tally->races_complete));
     out += table_line(row.label, cells, w);
   }
 
@@ -113,7 +126,7 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
   for (int band = 0; band < kRateBands; ++band) {
     const RateBand& b = report.all.bands[static_cast<std::size_t>(band)];
     out += table_line(rate_band_label(band),
-                      {std::to_string(b.runners), percent(share(b.predicted, b.runners)), percent(share(b.winners, b.runners))},
+                      {std::to_string(b.runners), share_cell(b.predicted, b.runners), share_cell(b.winners, b.runners)},
                       11);
   }
 
@@ -131,6 +144,18 @@ std::string backtest_table(const BacktestReport& report, const std::string& data
     out += table_line(row.label, cells, w);
   }
   return sjis_to_utf8(out);
+}
+
+std::string no_result_sentence(const BacktestReport& report) {
+  const auto& f = report.findings;
+  const int found = f[static_cast<std::size_t>(Finding::finished)] + f[static_cast<std::size_t>(Finding::did_not_finish)];
+  std::string text = found == 0 ? "no result was found for any runner of the predicted races, so there is nothing to rate.\n"
+                                : "no predicted race had the result of every runner found, so there is nothing to rate.\n";
+  return text +
+         "Results come from the horse records of later days: a horse's record lists its earlier runs with\n"
+         "their finishing positions, so a day's results are known only when a later day filed in the same\n"
+         "folder holds the records of its horses. File the days after those to be checked as well (or try\n"
+         "a generated season: pavu-sample --season).\n";
 }
 
 namespace {

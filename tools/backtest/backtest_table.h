@@ -13,7 +13,12 @@ namespace pavu::backtest {
 // "東京", "東京 芝", "東京 ダート", or "all" (Shift-JIS).
 std::string group_label(const GroupTally& group);
 
+// When no race had every result found, only the lines of days and runners: there is nothing to rate.
 std::string backtest_table(const BacktestReport& report, const std::string& data_folder);
+
+// Why there is nothing to rate, in plain words (UTF-8, lines ended by LF), for a report whose races
+// had no complete result.
+std::string no_result_sentence(const BacktestReport& report);
 
 // What --fit made: the days and races fitted on, the groups with coefficients of their own and the
 // in-sample scores of the rates, of 1/n and of the model (UTF-8). `path` is the model file, as given.

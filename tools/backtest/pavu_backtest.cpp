@@ -3,10 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "tools/backtest/backtest_command.h"
 
 int main(int argc, char** argv) {
   using namespace pavu::backtest;
+  // Ctrl-C or a closed pipe removes the temporary files of --csv, --json and --chart.
+  pavu::start_interrupt_cleanup();
   std::vector<std::string_view> words(argv + 1, argv + argc);
   ParsedBacktestArguments parsed = parse_backtest_arguments(words);
   if (!parsed.arguments)

@@ -17,6 +17,8 @@ constexpr std::size_t kRaceColumns = 7;
 
 int number_in(std::string_view field) { return static_cast<int>(read_number(field)); }
 
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
@@ -38,6 +40,8 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 // Columns whose values are written as JSON numbers; the others are strings.
 bool is_text_column(std::string_view column) {
@@ -156,7 +160,8 @@ std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chan
 
 std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
-void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day) {
+void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
+                            const RunnerExtra& runner_extra) {
   auto append_field = [&](std::string& out, std::string_view column, const std::string& value) {
     append_json_string(out, column);
     out += ": ";
@@ -201,6 +206,7 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
         if (k > kRaceColumns) json += ", ";
         append_field(json, columns[k], fields[k]);
       }
+      if (runner_extra) json += ", " + runner_extra(race, runner);
       json += "}";
     }
     json += "]}";

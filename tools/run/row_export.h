@@ -4,6 +4,7 @@
 // overall score, rank, marks and five place rates.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,13 @@ void append_prediction_csv(std::string& csv, const PredictedDay& day);
 std::string prediction_json(const std::vector<PredictedDay>& days);
 // The same in pieces: the opening, each day's object (the first one told so), the closing.
 std::string prediction_json_opening();
-void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day);
+// `runner_extra`, when given, adds members to each runner's object: it returns them as JSON text
+// (`"position": 3, "result": "finished"`) for runner `runner` (from 1) of a race.
+using RunnerExtra = std::function<std::string(const PredictedRace& race, int runner)>;
+void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
+                            const RunnerExtra& runner_extra = nullptr);
+// A text as a JSON string, quotes included.
+void append_json_string(std::string& out, std::string_view text);
 std::string prediction_json_closing(bool any_day);
 
 // A horse name field as a reader wants it: UTF-8, without the blanks (half- or full-width) that pad it.

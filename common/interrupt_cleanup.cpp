@@ -1,0 +1,111 @@
+#include "common/interrupt_cleanup.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace pavu {
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<std::filesystem::path> g_paths;
+pthread_t g_cleaner{};
+bool g_started = false;
+
+sigset_t ending_signals(bool with_pipe) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
+  if (with_pipe) sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+// A write to a closed pipe raises SIGPIPE in the writing thread itself; it is passed on to the cleaner.
+extern "C" void pass_on_closed_pipe(int) { pthread_kill(g_cleaner, SIGPIPE); }
+
+void clean_and_end() {
+  sigset_t waited = ending_signals(true);
+  int signal_number = 0;
+  while (sigwait(&waited, &signal_number) != 0) {
+  }
+  std::vector<std::filesystem::path> paths;
+  {
+    std::lock_guard lock(g_mutex);
+    paths = g_paths;
+  }
+  auto remove_them = [&paths] {
+    for (const std::filesystem::path& path : paths) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  // The other threads go on working until the process ends, and could write into a folder while it
+  // is removed, or fail on its missing files and abort first. So the process ends at once, and a
+  // helper process removes the paths once it has ended.
+  const pid_t process = getpid();
+  const pid_t helper = fork();
+  if (helper == 0) {
+    while (getppid() == process) usleep(1000);
+    remove_them();
+    _exit(0);
+  }
+  if (helper < 0) remove_them();
+  // End as the signal would have ended the process.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void start_interrupt_cleanup() {
+  if (g_started) return;
+  g_started = true;
+  // The cleaner is made with every ending signal blocked, as the other threads keep them.
+  sigset_t all = ending_signals(true), ending = ending_signals(false);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread cleaner(clean_and_end);
+  g_cleaner = cleaner.native_handle();
+  cleaner.detach();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  struct sigaction pipe_action {};
+  pipe_action.sa_handler = pass_on_closed_pipe;
+  sigemptyset(&pipe_action.sa_mask);
+  sigaction(SIGPIPE, &pipe_action, nullptr);
+}
+
+void remove_on_interrupt(const std::filesystem::path& path) {
+  std::lock_guard lock(g_mutex);
+  g_paths.push_back(path);
+}
+
+void keep_on_interrupt(const std::filesystem::path& path) {
+  std::lock_guard lock(g_mutex);
+  g_paths.erase(std::remove(g_paths.begin(), g_paths.end(), path), g_paths.end());
+}
+
+void restore_signals_in_child() {
+  if (!g_started) return;
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &default_action, nullptr);
+  sigset_t ending = ending_signals(false);
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+}
+
+}  // namespace pavu

@@ -1,0 +1,26 @@
+// Paths the process removes when it is ended by Ctrl-C (SIGINT), SIGTERM, SIGHUP or a closed pipe
+// (SIGPIPE), so that nothing half-made is left behind: a temporary file beside an output file, a
+// benchmark's folder of generated days. The process then ends by the same signal, as it would have, and a
+// helper process removes the paths just after it has ended (so that no thread still writes into them).
+//
+// start_interrupt_cleanup() is called at the start of main(), before any other thread exists: those
+// signals are then taken by a thread of their own, which may remove whole folders (a signal handler
+// could not). Without it, the registrations are only recorded, which is what tests of the code that
+// registers need.
+#pragma once
+
+#include <filesystem>
+
+namespace pavu {
+
+void start_interrupt_cleanup();
+
+// A file, or a folder with everything in it, to remove when interrupted; and one no longer to remove.
+void remove_on_interrupt(const std::filesystem::path& path);
+void keep_on_interrupt(const std::filesystem::path& path);
+
+// In a child made by fork(): the signals as they were before start_interrupt_cleanup(), so that Ctrl-C
+// ends the child too (the cleanup thread does not exist in it).
+void restore_signals_in_child();
+
+}  // namespace pavu

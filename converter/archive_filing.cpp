@@ -495,7 +495,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
       if (plan.outcome == EntryOutcome::unpacked && work.kind_of(pavu::utf8_to_sjis(plan.system_name)) !=
                                                        WorkFolder::Kind::absent)
         plan.outcome = EntryOutcome::skipped_existing;
-      EntryReport report{entry->shown_name(), entry->length, plan.outcome, {}};
+      EntryReport report{entry->shown_name(), entry->length, 0, plan.outcome, {}};
       std::string file_of_entry;
       const bool has_data = entry->kind == EntryKind::regular || entry->kind == EntryKind::special;
       if (has_data) {
@@ -515,6 +515,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
         if (!stopped) {
           Unpacked unpacked = unpack_entry(reader, *entry, keep ? &*folder : nullptr, limits.entry);
           total += keep ? unpacked.written : 0;
+          report.unpacked = unpacked.written;
           if (unpacked.outcome != EntryOutcome::unpacked) {
             report.outcome = unpacked.outcome;
             report.failure = unpacked.failure;

@@ -75,7 +75,8 @@ enum class ArchiveProblem {
 
 struct EntryReport {
   std::string shown_name;  // Shift-JIS
-  std::uint64_t length = 0;
+  std::uint64_t length = 0;    // as the header declares it
+  std::uint64_t unpacked = 0;  // what it unpacked to (shorter than declared for a stripped MacBinary header)
   EntryOutcome outcome = EntryOutcome::unpacked;
   std::string failure;     // for write_failed: the system's reason; for unknown_method: the method
 };

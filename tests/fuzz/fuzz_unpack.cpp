@@ -116,8 +116,8 @@ int fuzz_unpack(const std::uint8_t* data, std::size_t size) {
   }
   std::uint64_t cards_length = 0, horses_length = 0;
   for (const kalvo::EntryReport& entry : result.entries) {
-    if (entry.outcome == kalvo::EntryOutcome::race_cards) cards_length = entry.length;
-    if (entry.outcome == kalvo::EntryOutcome::horse_records) horses_length = entry.length;
+    if (entry.outcome == kalvo::EntryOutcome::race_cards) cards_length = entry.unpacked;
+    if (entry.outcome == kalvo::EntryOutcome::horse_records) horses_length = entry.unpacked;
   }
   std::size_t unpacked = 0;
   for (const kalvo::EntryReport& entry : result.entries)
@@ -137,6 +137,8 @@ int fuzz_unpack(const std::uint8_t* data, std::size_t size) {
                     result.horse_records == kalvo::DataFileState::unpacked;
   if (result.filed) {
     expect(both && result.problem == kalvo::ArchiveProblem::none, "an archive that is not sound was filed");
+    for (const kalvo::EntryReport& entry : result.entries)
+      expect(entry.unpacked <= entry.length, "an entry unpacked to more than it declares: " + entry.shown_name);
     expect(after.at(cards).kind == 'f' && after.at(cards).content.size() == cards_length &&
                after.at(horses).kind == 'f' && after.at(horses).content.size() == horses_length,
            "a filed data file is not the complete entry");

@@ -62,6 +62,10 @@ struct RaceList {
   // Horse-record lines of each race as its race-card line announces them (bytes 106-107): the whole
   // number read there, 0 when it is below 1.
   std::vector<int> runner_counts;
+  // Index of the first horse-record line of each race, the lines announced by the races before it, and
+  // after the last race all lines announced: one more entry than races, so that finding a race's lines
+  // costs the same for the last race of a long day as for the first.
+  std::vector<std::size_t> first_lines;
 };
 
 }  // namespace pavu

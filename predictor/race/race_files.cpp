@@ -1,5 +1,6 @@
 #include "predictor/race/race_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/lenient_number.h"
@@ -27,19 +28,20 @@ RaceList read_race_list(const std::string& race_card_path, std::string_view cour
   RaceList races;
   races.summaries.reserve(lines.size());
   races.runner_counts.reserve(lines.size());
+  races.first_lines.reserve(lines.size() + 1);
+  races.first_lines.push_back(0);
   for (const std::string& line : lines) {
     races.summaries.push_back(build_race_summary(line, course_name));
     races.runner_counts.push_back(
         announced_runner_lines(read_number_f(cut_bytes(line, kCardRunnersPos, kCardRunnersLen))));
+    races.first_lines.push_back(races.first_lines.back() + static_cast<std::size_t>(races.runner_counts.back()));
   }
   return races;
 }
 
 std::size_t first_horse_record_line(const RaceList& races, int race_number) {
-  std::size_t first = 0;
-  for (int k = 1; k < race_number && k <= static_cast<int>(races.runner_counts.size()); ++k)
-    first += static_cast<std::size_t>(races.runner_counts[k - 1]);
-  return first;
+  if (race_number < 1 || races.first_lines.empty()) return 0;
+  return races.first_lines[std::min(static_cast<std::size_t>(race_number - 1), races.first_lines.size() - 1)];
 }
 
 std::span<const std::string> HorseRecordFile::lines(std::size_t first, std::size_t count) {

@@ -43,6 +43,11 @@ TEST(RaceFiles, RaceListHoldsOneRacePerLineInLineOrder) {
   }
   EXPECT_EQ(races.runner_counts[12], 0);
   EXPECT_EQ(races.summaries[12].size(), kRaceSummaryLength);
+  // Race r's lines follow the 5 + 6 + … + (r + 3) lines of the races before it.
+  EXPECT_EQ(first_horse_record_line(races, 1), 0u);
+  EXPECT_EQ(first_horse_record_line(races, 4), 5u + 6u + 7u);
+  EXPECT_EQ(first_horse_record_line(races, 13), 5u * 12u + 66u);
+  EXPECT_EQ(first_horse_record_line(races, 14), 5u * 12u + 66u);
 }
 
 TEST(RaceFiles, MissingOrEmptyRaceCardFileFails) {
@@ -69,6 +74,7 @@ TEST(RaceFiles, RaceLinesFollowTheRunnersOfTheRacesBefore) {
   ScratchFolder dir;
   RaceList races;
   races.runner_counts = {16, 14, 10, 8};
+  races.first_lines = {0, 16, 30, 40, 48};
   races.summaries.resize(4);
   std::vector<std::string> lines;
   for (int i = 1; i <= 45; ++i) lines.push_back("LINE" + std::to_string(i));

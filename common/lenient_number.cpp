@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace pavu {
@@ -38,7 +39,25 @@ bool scan_number(std::string_view text, Blanks blanks, Take take) {
   return seen_digit;
 }
 
+// Most fields hold plain digits, perhaps after blanks: their value is the whole number of the digits,
+// exactly as the walk below gives it. Empty when the field holds anything else, or too many digits.
+std::optional<double> plain_digits(std::string_view text) {
+  constexpr std::size_t kMostDigits = 15;  // below 2^53, so the number is exact
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  for (char c : text) {
+    if (is_digit(c)) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++count > kMostDigits) return std::nullopt;
+    } else if (!is_blank(c) || count > 0) {
+      return std::nullopt;
+    }
+  }
+  return count == 0 ? 0.0 : static_cast<double>(digits);
+}
+
 double read_with(std::string_view text, Blanks blanks) {
+  if (std::optional<double> value = plain_digits(text)) return *value;
   // The value is the whole number of the digits divided by a power of ten, both exact in a double, and
   // one division rounds as strtod does. Longer numbers take strtod itself.
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;

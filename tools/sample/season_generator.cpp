@@ -45,6 +45,8 @@ struct SeasonHorse {
   bool retired = false;
 };
 
+constexpr std::size_t kNameBytes = 18;
+
 int year_of(chr::sys_days day) { return static_cast<int>(chr::year_month_day{day}.year()); }
 
 int age_on(const SeasonHorse& horse, chr::sys_days day) { return year_of(day) - horse.birth_year; }
@@ -145,13 +147,40 @@ struct Season::State {
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) add_run(horse, std::move(*run));
   }
 
+  // A name no horse of the season bore before: one or two words, drawn again while the name is taken.
+  // When many draws give only taken names, the same with a numeral (Ⅱ to Ⅹ), as horses named after one
+  // before them are: ten years of every racecourse bring more horses than the words alone can name.
+  std::string season_horse_name() {
+    static const std::vector<std::string> numerals = [] {
+      std::vector<std::string> all;
+      for (std::string_view numeral : {"Ⅱ", "Ⅲ", "Ⅳ", "Ⅴ", "Ⅵ", "Ⅶ", "Ⅷ", "Ⅸ", "Ⅹ"}) all.push_back(sjis(numeral));
+      return all;
+    }();
+    constexpr int kPlainAttempts = 100;
+    static const std::string full_width_blank = sjis("　");
+    const std::vector<std::string>& words = season_horse_name_words();
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+      std::string name = random.pick(words);
+      if (random.chance(0.8)) name += random.pick(words);
+      if (name.size() > kNameBytes) continue;
+      const std::string base = name;
+      for (std::size_t n = 0; attempt >= kPlainAttempts && used_names.contains(name) && n <= numerals.size(); ++n)
+        name = n < numerals.size() && base.size() + numerals[n].size() <= kNameBytes ? base + numerals[n] : base;
+      if (used_names.contains(name)) continue;
+      used_names.insert(name);
+      while (name.size() + full_width_blank.size() <= kNameBytes) name += full_width_blank;
+      return name;
+    }
+    throw std::runtime_error("the name words give no unused horse name");
+  }
+
   // A horse new to the season, entering in a race of the plan's condition with `starts` starts made
   // before (or, when below 0, as many as horses of that condition usually have).
   std::size_t new_horse(const RacePlan& plan, int today_course, chr::sys_days today, int starts) {
     static const std::string colt = sjis("牡"), filly = sjis("牝"), gelding = sjis("セ");
     const Condition& c = plan.condition;
     SeasonHorse horse;
-    horse.name = horse_name(season_horse_name_words(), random, used_names);
+    horse.name = season_horse_name();
     int age = c.age == Age::three ? 3 : c.age == Age::four_and_up ? random.between(4, 6) : random.between(5, 7);
     horse.birth_year = year_of(today) - age;
     double sex = random.uniform();

@@ -20,6 +20,10 @@ constexpr double kWidth = 780, kHeight = kCountsTop + kCountsHeight + 48;
 // no Japanese at all; browsers fall back to a font of their own for what it lacks.
 constexpr std::string_view kFont = "IPAGothic";
 
+// Judged with the chance model, a band of fewer runners than this is left off the lines: its share
+// of winners says too little to be drawn beside the others.
+constexpr int kFewestRunnersShown = 30;
+
 double x_of(double rate) { return kLeft + rate * kSize; }
 double y_of(double rate) { return kTop + (1.0 - rate) * kSize; }
 
@@ -133,7 +137,7 @@ std::string calibration_svg(const BacktestReport& report) {
                        : "Calibration of the first-place rates");
   char subtitle[200];
   if (with_model)
-    std::snprintf(subtitle, sizeof subtitle, "%d races with every result found, %d runners; Brier score %.4f (1/n: %.4f, model: %.4f)",
+    std::snprintf(subtitle, sizeof subtitle, "%d races, %d runners with results; Brier score: rates %.4f, 1/n %.4f, model %.4f",
                   all.races_complete, all.runners_complete, all.win_scores.rates.brier(), all.win_scores.chance.brier(),
                   all.win_scores.model.brier());
   else
@@ -168,7 +172,7 @@ std::string calibration_svg(const BacktestReport& report) {
   for (const Series& s : series) {
     std::string points, dots;
     for (const RateBand& band : *s.bands) {
-      if (band.runners == 0) continue;
+      if (band.runners < (with_model ? kFewestRunnersShown : 1)) continue;
       double predicted = band.predicted / band.runners, won = static_cast<double>(band.winners) / band.runners;
       if (!points.empty()) points += ' ';
       points += number(x_of(predicted));
@@ -198,9 +202,10 @@ std::string calibration_svg(const BacktestReport& report) {
 
   // Runners per band, all races.
   Element(svg, "text")("x", kLeft)("y", kCountsTop - 10)("fill", "#444444")
-      .text("runners per band of the first-place rate, all races");
+      .text(with_model ? "runners per band of the model's chance to win (bands under 30 runners not drawn above)"
+                       : "runners per band of the first-place rate, all races");
   for (int b = 0; b < kRateBands; ++b) {
-    const RateBand& band = report.all.bands[static_cast<std::size_t>(b)];
+    const RateBand& band = (with_model ? report.all.model_bands : report.all.bands)[static_cast<std::size_t>(b)];
     const double height = kCountsHeight * band.runners / largest_band;
     const double x = x_of(b / 10.0) + 3, width = kSize / 10.0 - 6;
     Element(svg, "rect")("x", x)("y", kCountsTop + kCountsHeight - height)("width", width)("height", height)(
@@ -208,7 +213,7 @@ std::string calibration_svg(const BacktestReport& report) {
         .end();
     Element(svg, "text")("x", x + width / 2)("y", kCountsTop + kCountsHeight + 16)("text-anchor", "middle")(
         "font-size", "10")
-        .text(rate_band_label(b));
+        .text(with_model ? probability_band_label(b) : rate_band_label(b));
     Element(svg, "text")("x", x + width / 2)("y", kCountsTop + kCountsHeight + 30)("text-anchor", "middle")(
         "font-size", "11")("fill", "#444444")
         .text(std::to_string(band.runners));

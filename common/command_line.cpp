@@ -135,7 +135,7 @@ std::string help_text(const Program& program, std::span<const Option> table) {
   bool first = true;
   while (!synopsis.empty()) {
     std::size_t end = synopsis.find('\n');
-    text += first ? "usage: " : "       ";
+    text += first ? "Usage: " : "  or:  ";
     text += synopsis.substr(0, end);
     text += '\n';
     first = false;

@@ -32,7 +32,7 @@ struct Option {
 
 struct Program {
   std::string_view name;         // as the user types it: pavu-run
-  std::string_view synopsis;     // the usage lines without "usage: ", each starting with the name
+  std::string_view synopsis;     // the usage lines without "Usage: ", each starting with the name
   std::string_view description;  // what the program does, printed after the usage lines
   std::string_view operands;     // help lines for the words that are not options, before the options
   std::string_view epilogue;     // printed after the options (files, exit status)

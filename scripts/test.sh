@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors, and runs every test: once in the
-# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzzing run
-# between the two.
+# normal build (then makes the Debian package and tries it) and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with a short fuzzing run between the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,6 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -DPAVU_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The Debian package made from the install rules, unpacked and tried.
+scripts/check-package.sh build
 
 # A short run of every fuzz target (clang, libFuzzer) over its committed inputs and a little more.
 scripts/fuzz-smoke.sh

@@ -123,8 +123,8 @@ TEST(CommandLine, HelpTextLaysTheTableOutInOneColumn) {
       {"fast", {}, "go fast", nullptr, 'f'},
   };
   EXPECT_EQ(help_text(kProgram, options),
-            "usage: tool [OPTION]... WORD\n"
-            "       tool --all\n"
+            "Usage: tool [OPTION]... WORD\n"
+            "  or:  tool --all\n"
             "Does things.\n"
             "\n"
             "  WORD  a word\n"

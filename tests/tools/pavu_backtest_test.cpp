@@ -130,7 +130,7 @@ TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
 
   Outcome help = run_tool(folder_.path(), "pavu-backtest", "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: pavu-backtest", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: pavu-backtest", 0), 0u);
 }
 
 TEST_F(PavuBacktest, SaysWhyWhenNoResultWasFound) {

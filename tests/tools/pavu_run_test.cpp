@@ -340,7 +340,7 @@ TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {
 
   Outcome help = pavu_run(folder_.path(), "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: pavu-run", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: pavu-run", 0), 0u);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(RunArguments, HelpAndVersionAreAnsweredWhateverElseIsGiven) {
   ParsedRunArguments help = parse_run_arguments({"--all", "--help"});
   EXPECT_FALSE(help.arguments);
   EXPECT_EQ(help.reading, cli::Reading::help);
-  EXPECT_EQ(help.message.rfind("usage: pavu-run [OPTION]... MEETING-DAY\n", 0), 0u) << help.message;
+  EXPECT_EQ(help.message.rfind("Usage: pavu-run [OPTION]... MEETING-DAY\n", 0), 0u) << help.message;
   EXPECT_NE(help.message.find("  --json FILE"), std::string::npos) << help.message;
   ParsedRunArguments version = parse_run_arguments({"--version"});
   EXPECT_EQ(version.reading, cli::Reading::version);

@@ -492,8 +492,8 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
     while (std::optional<ArchiveEntry> entry = reader.next()) {
       ++read;
       EntryPlan plan = plan_entry(*entry, result.meeting_code);
-      if (plan.outcome == EntryOutcome::unpacked && work.kind_of(pavu::utf8_to_sjis(plan.system_name)) !=
-                                                       WorkFolder::Kind::absent)
+      if (plan.outcome == EntryOutcome::unpacked &&
+          work.kind_of_system_name(plan.system_name) != WorkFolder::Kind::absent)
         plan.outcome = EntryOutcome::skipped_existing;
       EntryReport report{entry->shown_name(), entry->length, 0, plan.outcome, {}};
       std::string file_of_entry;

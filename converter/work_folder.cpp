@@ -56,9 +56,11 @@ bool WorkFolder::lock() {
   return true;
 }
 
-WorkFolder::Kind WorkFolder::kind_of(const std::string& name) const {
+WorkFolder::Kind WorkFolder::kind_of(const std::string& name) const { return kind_of_system_name(system_name(name)); }
+
+WorkFolder::Kind WorkFolder::kind_of_system_name(const std::string& utf8_name) const {
   struct stat status {};
-  if (::fstatat(fd_, system_name(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Kind::absent;
+  if (::fstatat(fd_, utf8_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Kind::absent;
   if (S_ISREG(status.st_mode)) return Kind::regular;
   if (S_ISLNK(status.st_mode)) return Kind::link;
   if (S_ISDIR(status.st_mode)) return Kind::folder;

@@ -35,8 +35,10 @@ class WorkFolder {
   bool lock();
 
   enum class Kind { absent, regular, link, folder, other };
-  // What stands under a name in the directory, not following a link.
+  // What stands under a name in the directory, not following a link; the second takes the system's
+  // name itself.
   Kind kind_of(const std::string& name) const;
+  Kind kind_of_system_name(const std::string& utf8_name) const;
 
   struct Contents {
     enum class Status { read, absent, not_regular, too_large, failed } status = Status::absent;

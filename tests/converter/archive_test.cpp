@@ -481,6 +481,7 @@ TEST(StoredNameTest, ReadAsShiftJisOrUtf8AndSplitByThatReading) {
       {"", "\xe3\x81\x84 \xe2\x80\xaetxt.exe", NameReading::utf8, {}, false},  // right-to-left override
       {"", "ok\x85.txt", NameReading::unusable, {"ok?.txt"}, false},
       {"", "..", NameReading::sjis, {".."}, false},
+      {"", "한글.txt", NameReading::utf8, {"??.txt"}, true},  // kept under its UTF-8 name, shown with "?"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -324,6 +324,10 @@ TEST(TerminalTest, NoArchiveShowsTheMessageInRedForASecond) {
   ASSERT_TRUE(terminal.wait_for_end());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_TRUE(names_in(dir.path()).empty());
+  // After the end the message still stands in the terminal.
+  bool standing = false;
+  for (const std::string& row : terminal.screen()) standing |= row.find("出馬＋競走馬のファイルがありません") != std::string::npos;
+  EXPECT_TRUE(standing) << terminal.dump();
 }
 
 TEST(TerminalTest, SmallTerminalIsToldSoAndNoFileIsTouched) {

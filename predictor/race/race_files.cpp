@@ -7,12 +7,9 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/race_summary.h"
+#include "predictor/race/record_layout.h"
 
 namespace pavu {
-
-namespace {
-constexpr std::size_t kCardRunnersPos = 106, kCardRunnersLen = 2;
-}
 
 int announced_runner_lines(float runner_count) {
   // Lines are read one per runner counted from 1 up to the announced number, so a fraction adds no line
@@ -33,7 +30,7 @@ RaceList read_race_list(const std::string& race_card_path, std::string_view cour
   for (const std::string& line : lines) {
     races.summaries.push_back(build_race_summary(line, course_name));
     races.runner_counts.push_back(
-        announced_runner_lines(read_number_f(cut_bytes(line, kCardRunnersPos, kCardRunnersLen))));
+        announced_runner_lines(read_number_f(cut_field(line, race_card_field::kRunners))));
     races.first_lines.push_back(races.first_lines.back() + static_cast<std::size_t>(races.runner_counts.back()));
   }
   return races;

@@ -11,10 +11,6 @@
 
 namespace pavu {
 
-// The horse-record fields of one runner and the past-race block layout.
-inline constexpr std::size_t kFirstPastRaceBlock = 638;
-inline constexpr std::size_t kPastRaceBlockLength = 136;
-
 // Arab-bred (breed text アラ…) or steeplechase (track text or breed text 障害) by the race summary.
 bool is_arab_or_steeplechase(std::string_view summary);
 

@@ -9,20 +9,6 @@ namespace pavu {
 
 namespace {
 
-// Race-card fields the summary is made of.
-constexpr ByteField kCardYear{3, 2};
-constexpr ByteField kCardMeetingNumber{5, 1};
-constexpr ByteField kCardDayNumber{6, 1};
-constexpr ByteField kCardMonthDay{9, 4};
-constexpr ByteField kCardHour{14, 2};
-constexpr ByteField kCardMinute{16, 2};
-constexpr ByteField kCardRaceName{18, 60};
-constexpr ByteField kCardBreedAndAge{81, 2};
-constexpr ByteField kCardClassCodes{87, 12};
-constexpr ByteField kCardDistance{99, 4};
-constexpr ByteField kCardTrack{103, 2};
-constexpr ByteField kCardRunners{106, 2};
-
 // A field cut from a short line keeps its width, so the fields after it stay where readers look.
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
@@ -63,12 +49,8 @@ const ClassTexts& class_texts() {
 
 }  // namespace
 
-std::string_view summary_text(std::string_view summary, SummaryField field) {
-  return cut_bytes(summary, field.pos, field.len);
-}
-
 float summary_runner_count(std::string_view summary) {
-  return read_number_f(summary_text(summary, summary_field::kRunners));
+  return read_number_f(cut_field(summary, summary_field::kRunners));
 }
 
 std::string track_text(std::string_view track_code_field) {
@@ -123,23 +105,25 @@ std::string class_text(std::string_view breed_and_age_code_field, std::string_vi
 }
 
 std::string build_race_summary(std::string_view line, std::string_view course_name) {
-  std::string_view breed = cut_field(line, kCardBreedAndAge);
+  namespace card = race_card_field;
+  std::string_view breed = cut_field(line, card::kBreedAndAge);
   std::string summary;
   summary.reserve(kRaceSummaryLength);
+  auto copy = [&](ByteField field) { summary += padded(cut_field(line, field), field.len); };
   summary += padded(course_name, summary_field::kCourseName.len);
-  summary += padded(cut_field(line, kCardYear), kCardYear.len);
-  summary += padded(cut_field(line, kCardMeetingNumber), kCardMeetingNumber.len);
-  summary += padded(cut_field(line, kCardDayNumber), kCardDayNumber.len);
-  summary += padded(cut_field(line, kCardMonthDay), kCardMonthDay.len);
-  summary += padded(cut_field(line, kCardHour), kCardHour.len);
+  copy(card::kYear);
+  copy(card::kMeetingNumber);
+  copy(card::kDayNumber);
+  copy(card::kMonthDay);
+  copy(card::kHour);
   summary += ':';
-  summary += padded(cut_field(line, kCardMinute), kCardMinute.len);
-  summary += track_text(cut_field(line, kCardTrack));
+  copy(card::kMinute);
+  summary += track_text(cut_field(line, card::kTrack));
   summary += breed_and_age_text(breed);
-  summary += class_text(breed, cut_field(line, kCardClassCodes));
-  summary += padded(cut_field(line, kCardRunners), kCardRunners.len);
-  summary += padded(cut_field(line, kCardDistance), kCardDistance.len);
-  summary += padded(cut_field(line, kCardRaceName), kCardRaceName.len);
+  summary += class_text(breed, cut_field(line, card::kClassCodes));
+  copy(card::kRunners);
+  copy(card::kDistance);
+  copy(card::kRaceName);
   return summary;
 }
 

@@ -3,37 +3,12 @@
 // race facts from the summary by byte position.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "predictor/race/record_layout.h"
+
 namespace pavu {
-
-inline constexpr std::size_t kRaceSummaryLength = 113;
-
-// A field of the summary: byte position counted from 1 and width in bytes.
-struct SummaryField {
-  std::size_t pos;
-  std::size_t len;
-};
-
-namespace summary_field {
-inline constexpr SummaryField kCourseName{1, 4};
-inline constexpr SummaryField kYear{5, 2};
-inline constexpr SummaryField kMeetingNumber{7, 1};
-inline constexpr SummaryField kDayNumber{8, 1};
-inline constexpr SummaryField kMonthDay{9, 4};
-inline constexpr SummaryField kStartTime{13, 5};  // HH:MM
-inline constexpr SummaryField kTrack{18, 4};
-inline constexpr SummaryField kBreedAndAge{22, 18};
-inline constexpr SummaryField kRaceClass{40, 8};
-inline constexpr SummaryField kRunners{48, 2};
-inline constexpr SummaryField kDistance{50, 4};
-inline constexpr SummaryField kRaceName{54, 60};
-}  // namespace summary_field
-
-// The bytes of one field of a summary.
-std::string_view summary_text(std::string_view summary, SummaryField field);
 
 // The number of runners of a summary, read leniently from its runner field.
 float summary_runner_count(std::string_view summary);

@@ -10,6 +10,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/race_files.h"
+#include "predictor/race/record_layout.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/summary_fields.h"
 #include "predictor/scoring/track_surface.h"
@@ -54,7 +55,7 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
   lines.resize(announced);  // lines past those the race cards announce belong to no runner
 
   std::unordered_map<std::string_view, int> name_lines;
-  for (const std::string& line : lines) ++name_lines[cut_bytes(line, 10, 18)];
+  for (const std::string& line : lines) ++name_lines[cut_field(line, horse_record_field::kHorseName)];
   for (const auto& [name, count] : name_lines)
     if (count > 1) index.mark_shared_name(name, key);
   for (const std::string& line : lines) index.add_line(line);

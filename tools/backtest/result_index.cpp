@@ -7,32 +7,34 @@
 #include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
+#include "predictor/race/record_layout.h"
 
 namespace pavu::backtest {
 
 namespace {
 
-constexpr std::size_t kFirstBlock = 638;
-constexpr std::size_t kBlockLength = 136;
-constexpr std::size_t kNameByte = 10, kNameLength = 18;
+// The fields that tell one race's result from another's, in the order their bytes are kept.
+constexpr ByteField kResultFields[] = {
+    past_race_field::kDistance,       past_race_field::kTrackCode,     past_race_field::kRunners,
+    past_race_field::kFinishingPosition, past_race_field::kStatus,     past_race_field::kFinishingTime,
+    past_race_field::kWeightCarried,  past_race_field::kPopularityOrder,
+};
+// Bytes of a block up to the last field read.
+constexpr std::size_t kBlockBytesRead = past_race_field::kPopularityOrder.pos - 1 + past_race_field::kPopularityOrder.len;
 
-// Offsets within a block (from 0) and widths of the fields the index reads.
-struct BlockField {
-  std::size_t offset, width;
-};
-constexpr BlockField kCourseNumber{0, 2}, kYear{2, 2}, kMonthDay{10, 4};
-constexpr BlockField kResultFields[] = {
-    {17, 2},   // distance
-    {21, 2},   // track code
-    {32, 2},   // runners in that race
-    {75, 2},   // finishing position
-    {79, 1},   // status
-    {80, 4},   // finishing time
-    {84, 3},   // weight carried
-    {120, 2},  // popularity order, the last field read
-};
-constexpr std::size_t kBlockBytesRead = 122;
-constexpr std::size_t kPositionAt = 6, kStatusAt = 8;  // where position and status lie in the result bytes
+// Where a field of kResultFields lies in the result bytes: after the fields before it.
+constexpr std::size_t result_offset(ByteField field) {
+  std::size_t at = 0;
+  for (ByteField f : kResultFields) {
+    if (f.pos == field.pos) break;
+    at += f.len;
+  }
+  return at;
+}
+constexpr std::size_t kPositionAt = result_offset(past_race_field::kFinishingPosition);
+constexpr std::size_t kStatusAt = result_offset(past_race_field::kStatus);
+constexpr std::size_t kResultLength = result_offset(past_race_field::kPopularityOrder) + past_race_field::kPopularityOrder.len;
+static_assert(kResultLength == 18, "the result bytes of an index entry hold the result fields");
 
 // A whole number read leniently from a field, or -1 when the field holds none.
 int whole_number(std::string_view field) {
@@ -41,8 +43,9 @@ int whole_number(std::string_view field) {
   return static_cast<int>(value);
 }
 
-std::string_view block_field(std::string_view line, std::size_t block_start, BlockField field) {
-  return cut_bytes(line, block_start + field.offset, field.width);
+std::size_t block_start(int block) {
+  return horse_record_field::kFirstPastRaceBlock +
+         horse_record_field::kPastRaceBlockLength * static_cast<std::size_t>(block - 1);
 }
 
 }  // namespace
@@ -57,11 +60,10 @@ std::optional<DayKey> day_key_of_code(std::string_view code) {
 }
 
 std::optional<DayKey> day_key_of_block(std::string_view line, int block) {
-  const std::size_t start = kFirstBlock + kBlockLength * static_cast<std::size_t>(block - 1);
-  if (line.size() < start - 1 + kBlockBytesRead) return std::nullopt;
-  int course = whole_number(block_field(line, start, kCourseNumber));
-  int year = whole_number(block_field(line, start, kYear));
-  int month_day = whole_number(block_field(line, start, kMonthDay));
+  if (line.size() < block_start(block) - 1 + kBlockBytesRead) return std::nullopt;
+  int course = whole_number(cut_block_field(line, block, past_race_field::kCourseNumber));
+  int year = whole_number(cut_block_field(line, block, past_race_field::kYear));
+  int month_day = whole_number(cut_block_field(line, block, past_race_field::kMonthDay));
   int month = month_day / 100, day = month_day % 100;
   if (course < 1 || course > 10 || year < 0 || year > 99 || month < 1 || month > 12 || day < 1 || day > 31)
     return std::nullopt;
@@ -84,18 +86,17 @@ ResultIndex::Key ResultIndex::key_of(std::string_view horse_name, DayKey day) {
 }
 
 void ResultIndex::add_line(std::string_view line) {
-  const std::string_view name = cut_bytes(line, kNameByte, kNameLength);
+  const std::string_view name = cut_field(line, horse_record_field::kHorseName);
   for (int block = 1;; ++block) {
-    const std::size_t start = kFirstBlock + kBlockLength * static_cast<std::size_t>(block - 1);
-    if (line.size() < start) break;
+    if (line.size() < block_start(block)) break;
     std::optional<DayKey> day = day_key_of_block(line, block);
     if (!day || !wanted_.contains(*day)) continue;
     ResultBytes result{};
     std::size_t at = 0;
-    for (BlockField field : kResultFields) {
-      std::string_view bytes = block_field(line, start, field);
+    for (ByteField field : kResultFields) {
+      std::string_view bytes = cut_block_field(line, block, field);
       std::memcpy(result.data() + at, bytes.data(), bytes.size());
-      at += field.width;
+      at += field.len;
     }
     auto [entry, added] = entries_.try_emplace(key_of(name, *day));
     if (added) entry->second.result = result;

@@ -1,6 +1,9 @@
 // The layout of the two data files of a meeting day, as the sample writer fills them: the race-card line
 // (one per race) and the horse-record line (one per runner) with its past-race blocks. Fields marked
 // "not read" are not used by the predictor; they are filled so that the lines look like real ones.
+// This is a statement of the layout of its own, apart from the one the predictor reads by
+// (predictor/race/record_layout.h): the sample tests read generated days with the predictor, so a
+// field misplaced in either layout shows as a disagreement instead of being copied into both.
 #pragma once
 
 #include <cstddef>

@@ -39,7 +39,7 @@ TEST(RaceFiles, RaceListHoldsOneRacePerLineInLineOrder) {
     EXPECT_EQ(races.runner_counts[r - 1], r + 4);
     std::string name = "RACE" + std::to_string(r);
     name.resize(60, ' ');
-    EXPECT_EQ(summary_text(races.summaries[r - 1], summary_field::kRaceName), name);
+    EXPECT_EQ(cut_field(races.summaries[r - 1], summary_field::kRaceName), name);
   }
   EXPECT_EQ(races.runner_counts[12], 0);
   EXPECT_EQ(races.summaries[12].size(), kRaceSummaryLength);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/sjis.h"
 #include "predictor/race/race_summary.h"
 #include "race_fixture.h"
@@ -52,6 +54,46 @@ TEST(RunnerLoading, ReadsTheRunnerFields) {
   EXPECT_EQ(past.popularity_order, 2.0f);
   EXPECT_EQ(past.finishing_time, 2345.0f);
   EXPECT_EQ(past.weight_carried, 570.0f);
+}
+
+TEST(RunnerLoading, EveryPastRaceFieldIsReadAtItsOwnBytes) {
+  // A line of digits with the fields of blocks 1 and 5 put at their bytes (counted from 1 in the
+  // line: block k starts at byte 638 + 136 × (k − 1)). Every neighbouring byte is an 8, so a field
+  // read one byte off takes an 8 in and reads as another number.
+  std::string line(638 - 1 + 5 * 136, '8');
+  for (std::size_t start : {std::size_t{638}, std::size_t{638 + 4 * 136}}) {
+    auto put = [&](std::size_t pos_in_block, const char* text) { line.replace(start + pos_in_block - 2, std::strlen(text), text); };
+    put(1, "07");      // course number
+    put(3, "95");      // year
+    put(11, "1129");   // month and day
+    put(18, "17");     // distance
+    put(22, "23");     // track code
+    put(32, "465");    // going code 46, runners 65
+    put(76, "12");     // finishing position
+    put(80, "0");      // status
+    put(81, "1357");   // finishing time
+    put(85, "553");    // weight carried
+    put(121, "13");    // popularity order
+  }
+  for (int block : {1, 5}) {
+    SCOPED_TRACE(block);
+    PastRace past = read_past_race(line, block);
+    EXPECT_EQ(past.course_number, 7.0f);
+    EXPECT_EQ(past.year, "95");
+    EXPECT_EQ(past.month_day, "1129");
+    EXPECT_EQ(past.distance, 17.0f);
+    EXPECT_EQ(past.track_code, 23.0f);
+    EXPECT_EQ(past.going_code, 46.0f);
+    EXPECT_EQ(past.runners, 65.0f);
+    EXPECT_EQ(past.finishing_position, 12.0f);
+    EXPECT_EQ(past.finishing_time, 1357.0f);
+    EXPECT_EQ(past.weight_carried, 553.0f);
+    EXPECT_EQ(past.popularity_order, 13.0f);
+    EXPECT_TRUE(is_usable_block(line, block));
+  }
+  // The blocks between hold only 8s.
+  EXPECT_EQ(read_past_race(line, 2).finishing_position, 88.0f);
+  EXPECT_FALSE(is_usable_block(line, 4));
 }
 
 TEST(RunnerLoading, GoingCodeAndRunnerCountShareAByte) {

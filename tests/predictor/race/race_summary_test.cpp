@@ -22,7 +22,7 @@ TEST(RaceSummary, FullLineGivesTheFieldsInOrder) {
   EXPECT_EQ(summary, expected);
   EXPECT_EQ(summary.size(), kRaceSummaryLength);
   EXPECT_EQ(summary_runner_count(summary), 10.0f);
-  EXPECT_EQ(summary_text(summary, summary_field::kDistance), "1600");
+  EXPECT_EQ(cut_field(summary, summary_field::kDistance), "1600");
 }
 
 TEST(RaceSummary, CourseNameComesFromTheMeetingDayNotTheLine) {
@@ -43,8 +43,8 @@ TEST(RaceSummary, UnknownTrackCodeKeepsLaterFieldsInPlace) {
   CardFields fields;
   fields.track = "29";
   std::string summary = build_race_summary(race_card_line(fields), sjis("東京"));
-  EXPECT_EQ(summary_text(summary, summary_field::kTrack), "29  ");
-  EXPECT_EQ(summary_text(summary, summary_field::kRunners), "10");
+  EXPECT_EQ(cut_field(summary, summary_field::kTrack), "29  ");
+  EXPECT_EQ(cut_field(summary, summary_field::kRunners), "10");
   EXPECT_EQ(summary.size(), kRaceSummaryLength);
 }
 
@@ -89,21 +89,21 @@ TEST(RaceSummary, ClassTextFollowsTheBreedAndAgeCode) {
 TEST(RaceSummary, ShortLinesKeepEveryFieldAtItsPosition) {
   std::string empty = build_race_summary("", sjis("東京"));
   EXPECT_EQ(empty.size(), kRaceSummaryLength);
-  EXPECT_EQ(summary_text(empty, summary_field::kStartTime), "  :  ");
-  EXPECT_EQ(summary_text(empty, summary_field::kTrack), sjis("芝左"));  // a blank track code reads as 0
+  EXPECT_EQ(cut_field(empty, summary_field::kStartTime), "  :  ");
+  EXPECT_EQ(cut_field(empty, summary_field::kTrack), sjis("芝左"));  // a blank track code reads as 0
   EXPECT_EQ(summary_runner_count(empty), 0.0f);
 
   // A line that stops inside the runner count: what is there is kept, blanks fill the rest.
   std::string line = race_card_line({}).substr(0, 106);
   std::string summary = build_race_summary(line, sjis("東京"));
   EXPECT_EQ(summary.size(), kRaceSummaryLength);
-  EXPECT_EQ(summary_text(summary, summary_field::kRunners), "1 ");
-  EXPECT_EQ(summary_text(summary, summary_field::kDistance), "1600");
-  EXPECT_EQ(summary_text(summary, summary_field::kRaceName).substr(0, 11), "TEST STAKES");
+  EXPECT_EQ(cut_field(summary, summary_field::kRunners), "1 ");
+  EXPECT_EQ(cut_field(summary, summary_field::kDistance), "1600");
+  EXPECT_EQ(cut_field(summary, summary_field::kRaceName).substr(0, 11), "TEST STAKES");
 
   // A line that stops inside the class codes still chooses and pads its class text.
   std::string in_class = FixedLine().put(81, "11").put(87, "05").str();
-  EXPECT_EQ(summary_text(build_race_summary(in_class, sjis("東京")), summary_field::kRaceClass), sjis("00万下  "));
+  EXPECT_EQ(cut_field(build_race_summary(in_class, sjis("東京")), summary_field::kRaceClass), sjis("00万下  "));
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ TEST(SampleArguments, OptionsSetWhatTheDaysAreMadeOf) {
   ASSERT_TRUE(season.command) << season.message;
   EXPECT_TRUE(season.command->options.season);
   EXPECT_FALSE(season.command->options.form);
+
+  ParsedSampleArguments sweep = parse_sample_arguments({"--sweep", "--days", "242"});
+  ASSERT_TRUE(sweep.command) << sweep.message;
+  EXPECT_TRUE(sweep.command->options.sweep);
+  EXPECT_FALSE(defaults.command->options.sweep);
 }
 
 TEST(SampleArguments, BadValuesAreUsageErrors) {
@@ -42,7 +47,7 @@ TEST(SampleArguments, BadValuesAreUsageErrors) {
       {"--course", "5,,6"},  {"--date", "961315"},    {"--date", "960230"},    {"--date", "96121"},     {"--reject-share", "1.5"},
       {"--reject-share", "-0.1"}, {"--runners", "3"}, {"--runners", "19"},     {"--out"},
       {"--colour", "red"},   {"extra"},               {"--no-form"},      {"--reject-share", "0,5"},
-      {"--days=", "3"},      {"--seed", "1e3"},
+      {"--days=", "3"},      {"--seed", "1e3"},       {"--sweep", "--season"},
   };
   for (const auto& words : cases) {
     std::string joined;

@@ -18,6 +18,7 @@
 #include "predictor/race/standard_times.h"
 #include "predictor/race/time_score.h"
 #include "tests/support/temp_folder.h"
+#include "tools/sample/time_sweep.h"
 
 namespace pavu::sample {
 namespace {
@@ -243,6 +244,39 @@ TEST(SampleDays, EveryRaceMeantToBeRejectedIsPassedOverAndOnlyThose) {
     EXPECT_EQ(result.predicted[d], expected) << "day " << d;
   }
   EXPECT_EQ(kinds.size(), static_cast<std::size_t>(kRejectionKinds)) << "every kind of rejection occurs";
+}
+
+// The sweep: 242 days hold every pair of finishing time and weight carried of the grid, each race with
+// 18 runners of five finished past races, and the frame predicts every race of them.
+TEST(SampleDays, SweepDaysStepThroughEveryFinishingTimeAndWeight) {
+  SampleOptions options = ordinary_days();
+  options.sweep = true;
+  options.reject_share = 0.4;  // the sweep passes over no race whatever is asked
+  const int days = static_cast<int>((kSweepPairs + kSweepPairsPerDay - 1) / kSweepPairsPerDay);
+  ASSERT_EQ(days, 242);
+  std::set<std::pair<int, int>> pairs;
+  for (int index = 0; index < days; ++index) {
+    MeetingDayFiles day = generate_meeting_day(options, index);
+    std::vector<std::string> horses = lines_of(day.horse_records);
+    ASSERT_EQ(horses.size(), 12u * 18u) << "day " << index;
+    for (const std::string& line : horses) {
+      ASSERT_EQ(line.size(), 637u + 5u * 136u);
+      for (std::size_t b = 638; b < line.size(); b += 136) {
+        ASSERT_EQ(line[b + 79 - 1], '0') << "finished";
+        pairs.insert({number_at(line, b + 80, 4), number_at(line, b + 84, 3)});
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<long>(pairs.size()), kSweepPairs);
+  EXPECT_EQ(*pairs.begin(), (std::pair<int, int>{550, 480})) << "0:55.0 carrying 48.0 kg";
+  EXPECT_EQ(*pairs.rbegin(), (std::pair<int, int>{3599, 620})) << "3:59.9 carrying 62.0 kg";
+  EXPECT_EQ(pairs.count({1000, 550}), 1u) << "1:00.0";
+  EXPECT_EQ(pairs.count({600, 550}), 0u) << "no time of 60 seconds and more before the minute";
+
+  options.days = 3;
+  options.course_digits = "1234567890";
+  for (const std::vector<int>& day : run_frame(options).predicted)
+    EXPECT_EQ(day, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 }  // namespace

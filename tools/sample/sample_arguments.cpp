@@ -93,12 +93,18 @@ ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>
        cli::flag(o.season)},
       {"no-form", {}, "with --season: every horse as good as any other, finishing orders pure chance",
        cli::flag(no_form)},
+      {"sweep", {},
+       "days whose past races step through every finishing time from 0:55.0 to 3:59.9\n"
+       "and every weight carried from 48.0 to 62.0 kg (242 days hold every pair); 18\n"
+       "runners a race, none of a kind the predictor passes over",
+       cli::flag(o.sweep)},
   };
   cli::CommandLine line = cli::read_command_line(kSampleProgram, options, arguments);
   auto fail = [](std::string message) { return ParsedSampleArguments{std::nullopt, cli::Reading::error, std::move(message)}; };
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
   if (!line.operands.empty()) return fail("unexpected argument: " + line.operands[0]);
   if (no_form && !o.season) return fail("--no-form needs --season");
+  if (o.sweep && o.season) return fail("--sweep makes days on their own, not a season");
   o.form = !no_form;
   return {command, cli::Reading::run, {}};
 }

@@ -18,6 +18,7 @@
 #include "tools/sample/race_plan.h"
 #include "tools/sample/sample_names.h"
 #include "tools/sample/season_generator.h"
+#include "tools/sample/time_sweep.h"
 
 namespace pavu::sample {
 
@@ -74,9 +75,11 @@ void adjust_single_starts(std::vector<Horse>& horses, bool reject, Random& rando
 }
 
 // One horse-record line: the horse, its counts and its most recent past races (at most five), made up
-// on the spot around today's race.
+// on the spot around today's race. With a sweep position, every past race is finished and takes the
+// next pair of finishing time and weight carried from it.
 std::string day_horse_record_line(const RacePlan& plan, const Horse& horse, int horse_number, int today_course,
-                                  chr::sys_days today, bool out_of_range_course, Random& random) {
+                                  chr::sys_days today, bool out_of_range_course, Random& random,
+                                  long* sweep_next) {
   HorseLine line;
   line.race_number = plan.number;
   line.horse_number = horse_number;
@@ -94,7 +97,7 @@ std::string day_horse_record_line(const RacePlan& plan, const Horse& horse, int 
   // Blocks passed over by the predictor (a race the horse did not finish) never leave it without a
   // usable one: the last block is always a finished race.
   std::vector<bool> unfinished(static_cast<std::size_t>(blocks), false);
-  for (int b = 0; b + 1 < blocks; ++b) unfinished[static_cast<std::size_t>(b)] = random.chance(0.06);
+  for (int b = 0; b + 1 < blocks; ++b) unfinished[static_cast<std::size_t>(b)] = random.chance(0.06) && !sweep_next;
   int out_of_range_block = -1;
   if (out_of_range_course)
     for (int b = 0; b < blocks && out_of_range_block < 0; ++b)
@@ -135,6 +138,11 @@ std::string day_horse_record_line(const RacePlan& plan, const Horse& horse, int 
       run.position = position;
       run.time_field = finishing_time_field(finishing_seconds_of(surface, course, distance, run.going, run.weight, performance));
     }
+    if (sweep_next) {
+      SweepPair pair = sweep_pair((*sweep_next)++);
+      run.time_field = pair.time_field;
+      run.weight = pair.weight;
+    }
     ++line.counts[static_cast<std::size_t>(record_group(surface == Surface::turf, run.going))]
                  [static_cast<std::size_t>(record_place(run.finished, position))];
     line.past.push_back(std::move(run));
@@ -152,7 +160,13 @@ std::string day_horse_record_line(const RacePlan& plan, const Horse& horse, int 
 
 }  // namespace
 
-MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index) {
+MeetingDayFiles generate_meeting_day(const SampleOptions& given, int index) {
+  SampleOptions options = given;
+  long sweep_next = index * kSweepPairsPerDay;
+  if (options.sweep) {
+    options.runners = 18;
+    options.reject_share = 0.0;
+  }
   std::string digits = course_digits(options);
   int course_count = static_cast<int>(digits.size());
   const Racecourse* course = racecourse_by_digit(digits[static_cast<std::size_t>(index % course_count)]);
@@ -175,12 +189,15 @@ MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index) {
     std::vector<Horse> horses;
     for (int i = 0; i < plan.runners; ++i) horses.push_back(make_horse(plan, random, used_names));
     adjust_single_starts(horses, plan.rejection == Rejection::single_start_runners, random);
+    if (options.sweep)
+      for (Horse& horse : horses) horse.starts = std::max(horse.starts, 5);
     if (plan.rejection == Rejection::excluded_runner)
       horses[static_cast<std::size_t>(random.between(0, plan.runners - 1))].exclusion = random.between(1, 2);
     int out_of_range = plan.rejection == Rejection::course_out_of_range ? random.between(0, plan.runners - 1) : -1;
     for (int i = 0; i < plan.runners; ++i)
       day.horse_records += day_horse_record_line(plan, horses[static_cast<std::size_t>(i)], i + 1,
-                                                 course->course_number, today, i == out_of_range, random) +
+                                                 course->course_number, today, i == out_of_range, random,
+                                                 options.sweep ? &sweep_next : nullptr) +
                            "\r\n";
   }
   return day;

@@ -43,9 +43,14 @@ struct SampleOptions {
   // finish in front more often. Without it every horse is as good as any other and finishing orders
   // are pure chance.
   bool form = true;
+  // Days made on their own whose past races step through every pair of finishing time and weight
+  // carried (time_sweep.h), kSweepPairsPerDay pairs a day from day 0 on: every race has 18 runners of
+  // five finished past races and none is of a kind the predictor passes over.
+  bool sweep = false;
 };
 
 inline constexpr int kRacesPerDay = 12;
+inline constexpr long kSweepPairsPerDay = kRacesPerDay * 18 * 5;
 
 struct MeetingDayFiles {
   std::string meeting_code;          // e.g. 9612155

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need; with --cross also those of the
+# cross-build check (scripts/cross-build-check.sh): Debian's cross g++ for aarch64 and qemu-user.
 # Does nothing when every package is already there; uses sudo only when not root.
 set -euo pipefail
 
@@ -12,6 +13,9 @@ packages=(
   help2man dpkg-dev
   clang-14 libclang-rt-14-dev
 )
+if [ "${1:-}" = "--cross" ]; then
+  packages+=(g++-aarch64-linux-gnu qemu-user)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors, and runs every test: once in the
-# normal build (then makes the Debian package and tries it) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with a short fuzzing run between the two.
+# normal build (then makes the Debian package and tries it, and checks that other builds write the same
+# bytes) and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzzing run between
+# the two.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,9 @@ cmake --build build -j"$jobs"
 
 # The Debian package made from the install rules, unpacked and tried.
 scripts/check-package.sh build
+
+# pavu-run built for aarch64 (under qemu), with clang, -O3 -march=native and -O0 writes the same bytes.
+scripts/cross-build-check.sh
 
 # A short run of every fuzz target (clang, libFuzzer) over its committed inputs and a little more.
 scripts/fuzz-smoke.sh

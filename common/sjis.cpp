@@ -42,7 +42,10 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert between CP932 and UTF-8");
+    // A system without the code-page module (or a static build, which cannot load one) ends up here.
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error(std::string("no converter from ") + from + " to " + to +
+                               " (code page 932): the system's iconv cannot open it: " + std::strerror(errno));
   }
   ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "common/sjis.h"
 
@@ -23,22 +21,50 @@ std::filesystem::path os_path(std::string_view sjis_path) {
   return std::filesystem::path(utf8);
 }
 
-std::vector<std::string> read_lines(std::string_view sjis_path) {
+std::string read_text_file(std::string_view sjis_path) {
   const std::filesystem::path name = os_path(sjis_path);
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    std::string failure = errno == ENOENT || errno == 0 ? std::string(kFileNotFound) : std::strerror(errno);
+  // Plain reads of the descriptor: a stream buffer would throw its own exception (with the library's
+  // words, not the system's) when the path names a folder or a read fails.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::string failure = errno == ENOENT ? std::string(kFileNotFound) : std::strerror(errno);
     throw FileError(std::string(sjis_path), failure);
   }
-  // Read in large blocks: a day's horse-record file is a few hundred kilobytes, read for every run. Room
-  // for all of a regular file is made at once, so its content is not moved as it grows.
+  // A day's horse-record file is a few hundred kilobytes, read for every run: room for all of a regular
+  // file is made at once, so its content is not moved as it grows.
   std::string content;
-  std::error_code no_size;
-  const std::uintmax_t size = std::filesystem::file_size(name, no_size);
-  if (!no_size) content.reserve(static_cast<std::size_t>(size));
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    try {
+      content.reserve(static_cast<std::size_t>(status.st_size));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
   char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw FileError(std::string(sjis_path), std::strerror(errno));
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int read_errno = errno;
+      ::close(fd);
+      throw FileError(std::string(sjis_path), std::strerror(read_errno));
+    }
+    if (n == 0) break;
+    try {
+      content.append(block, static_cast<std::size_t>(n));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
+std::vector<std::string> read_lines(std::string_view sjis_path) {
+  const std::string content = read_text_file(sjis_path);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < content.size()) {

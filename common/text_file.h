@@ -31,6 +31,10 @@ inline constexpr std::string_view kInputPastEnd = "input past end of file";
 // valid Shift-JIS.
 std::filesystem::path os_path(std::string_view sjis_path);
 
+// The whole content of a file. Throws FileError when it cannot be opened or read: "file not found" for
+// a missing file, the system's reason otherwise (a folder where the file should be, a failed read).
+std::string read_text_file(std::string_view sjis_path);
+
 // All lines of a text file without their line ends. A line ends at LF, with a CR before it dropped;
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_lines(std::string_view sjis_path);

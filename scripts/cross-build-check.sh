@@ -106,7 +106,7 @@ for set in samples generated sweep; do
       failed=1
       echo "$build, $set: differs from the reference build in: ${bad[*]}"
       for f in stdout rows.csv rows.json; do
-        cmp -s "$ref/$f" "$got/$f" || diff "$ref/$f" "$got/$f" | head -n 4
+        cmp -s "$ref/$f" "$got/$f" || diff "$ref/$f" "$got/$f" | head -n 4 || true
       done
       diff -r "$ref/files" "$got/files" | head -n 4 || true
     fi

@@ -1,8 +1,5 @@
 #include "predictor/shell/config_file.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "common/text_file.h"
 
 namespace pavu {
@@ -73,11 +70,7 @@ Config parse_config(std::string_view text, std::string_view path) {
 }
 
 Config read_config(std::string_view path) {
-  std::ifstream in(os_path(path), std::ios::binary);
-  if (!in) throw FileError(std::string(path), std::string(kFileNotFound));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw FileError(std::string(path), "read error");
-  return parse_config(text, path);
+  return parse_config(read_text_file(path), path);
 }
 
 }  // namespace pavu

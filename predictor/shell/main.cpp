@@ -2,15 +2,18 @@
 // run and the two result windows.
 #include <QApplication>
 #include <QFontDatabase>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/failure.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/application.h"
 #include "predictor/shell/fonts.h"
+#include "predictor/shell/messages.h"
 #include "predictor/shell/shell.h"
 
 namespace {
@@ -42,18 +45,34 @@ int main(int argc, char** argv) {
                              std::cout, std::cerr);
 
   QApplication app(argc, argv);
-  pavu::prepare_application(app);
-  // The program runs without the fonts, but the user should know why its windows look wrong.
-  std::cerr << pavu::missing_fonts_note(QFontDatabase::families()) << std::flush;
-  int exit_code = 0;
-  {
-    pavu::Shell shell({
-        .show_error = pavu::show_error_box,
-        .leave_program = [] { QCoreApplication::exit(0); },
-        .run_prediction = [](pavu::RunEnvironment& env) { pavu::run_prediction(env, std::nullopt); },
-    });
-    shell.start();
-    exit_code = QApplication::exec();
+  // Every window handler reports its own failures (Shell::handle); what fails outside them (the first
+  // window, a failure the shell could not show) gets the same message box here, and the program ends
+  // with status 1 instead of "terminate called".
+  auto report = [](std::string_view failure) {
+    try {
+      pavu::show_error_box(pavu::failure_message({}, failure));
+    } catch (...) {
+    }
+    return 1;
+  };
+  try {
+    pavu::prepare_application(app);
+    // The program runs without the fonts, but the user should know why its windows look wrong.
+    std::cerr << pavu::missing_fonts_note(QFontDatabase::families()) << std::flush;
+    int exit_code = 0;
+    {
+      pavu::Shell shell({
+          .show_error = pavu::show_error_box,
+          .leave_program = [] { QCoreApplication::exit(0); },
+          .run_prediction = [](pavu::RunEnvironment& env) { pavu::run_prediction(env, std::nullopt); },
+      });
+      shell.start();
+      exit_code = QApplication::exec();
+    }
+    return exit_code;
+  } catch (const std::exception& error) {
+    return report(pavu::failure_text(error));
+  } catch (...) {
+    return report(pavu::kUnknownFailure);
   }
-  return exit_code;
 }

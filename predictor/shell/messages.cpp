@@ -1,5 +1,6 @@
 #include "predictor/shell/messages.h"
 
+#include "common/failure.h"
 #include "common/text_file.h"
 #include "predictor/shell/display_text.h"
 
@@ -16,7 +17,7 @@ constexpr KnownFailure kKnownFailures[] = {
     {kFileNotFound, "ファイルが見つかりません"},
     {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
     {"read error", "ファイルを読み込めません"},
-    {"out of memory", "メモリが足りません"},
+    {kOutOfMemory, "メモリが足りません"},
 };
 
 QString utf8(std::string_view text) {

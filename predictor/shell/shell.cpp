@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 
+#include "common/failure.h"
 #include "common/text_file.h"
 #include "predictor/shell/form.h"
 #include "predictor/shell/messages.h"
@@ -102,12 +103,25 @@ void Shell::handle(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const FileError& error) {
-    if (ended_) return;
-    services_.show_error(failure_message(error.path(), error.failure()));
-    end_program();
+    fail(error.path(), error.failure());
   } catch (const ProgramEnded&) {
     // The program ended while the handler was paused; there is nothing left to do.
+  } catch (const std::exception& error) {
+    // Memory running out, a missing code-page module, ...: told like a file error, then the end.
+    fail({}, failure_text(error));
+  } catch (...) {
+    fail({}, kUnknownFailure);
   }
+}
+
+void Shell::fail(std::string_view sjis_path, std::string_view failure) {
+  if (ended_) return;
+  // The message itself may fail (no memory left to build it): the program still ends.
+  try {
+    services_.show_error(failure_message(sjis_path, failure));
+  } catch (...) {
+  }
+  end_program();
 }
 
 void Shell::pause() {

@@ -70,7 +70,8 @@ class Shell {
   const ProgramValues& values() const { return values_; }
 
   // Runs one event handler of the windows. A file error (the configuration file, a race file) shows a
-  // message naming the file and the failure, and the program ends; after the end no handler runs.
+  // message naming the file and the failure, and the program ends; any other failure (memory running
+  // out, ...) shows its reason and the program ends too; after the end no handler runs.
   void handle(const std::function<void()>& handler);
 
   // The pause step: pending window events (painting, windows just hidden leaving the screen) are
@@ -83,6 +84,8 @@ class Shell {
 
  private:
   Form& load(Window window);
+  // Shows the message of a failure and ends the program.
+  void fail(std::string_view sjis_path, std::string_view failure);
   // The user closed the window through its frame or system menu.
   void frame_closed(Window window);
 

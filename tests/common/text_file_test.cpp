@@ -63,6 +63,16 @@ TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
     EXPECT_NE(std::string(e.what()).find("missing.JRA"), std::string::npos);
   }
   EXPECT_THROW(write_text_file(path("no/such/folder/K.003"), "x"), FileError);
+
+  // A folder where a file belongs gives the system's reason, not the library's own exception.
+  std::filesystem::create_directory(dir_ / "H9612155.JRA");
+  try {
+    read_lines(path("H9612155.JRA"));
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), path("H9612155.JRA"));
+    EXPECT_EQ(e.failure(), "Is a directory");
+  }
 }
 
 TEST_F(TextFileTest, ShiftJisNamesBecomeUtf8OnDisk) {

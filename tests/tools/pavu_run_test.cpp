@@ -35,10 +35,13 @@ struct Outcome {
 };
 
 // Runs pavu-run with the words in `directory`, capturing both outputs (or sending standard output to
-// `stdout_path`, which is then not read back).
-Outcome pavu_run(const fs::path& directory, const std::string& words, const fs::path& stdout_path = {}) {
+// `stdout_path`, which is then not read back); `setup` is shell text run just before it (a limit, a
+// variable).
+Outcome pavu_run(const fs::path& directory, const std::string& words, const fs::path& stdout_path = {},
+                 const std::string& setup = {}) {
   fs::path out = stdout_path.empty() ? directory / ".stdout" : stdout_path, err = directory / ".stderr";
-  std::string command = "cd " + quoted(directory.string()) + " && " + quoted(std::string(PAVU_BIN_DIR) + "/pavu-run") +
+  std::string command = "cd " + quoted(directory.string()) + " && " + setup + " " +
+                        quoted(std::string(PAVU_BIN_DIR) + "/pavu-run") +
                         " " + words + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
   int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, stdout_path.empty() ? read_file(out) : "", read_file(err)};
@@ -341,6 +344,45 @@ TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {
   Outcome help = pavu_run(folder_.path(), "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: pavu-run", 0), 0u);
+}
+
+// What the library or the system throws is reported like a file error, with exit status 1, never as
+// "terminate called".
+TEST_F(PavuRun, FoldersWhereFilesBelongAndAMissingCodePageFailWithAMessage) {
+  fs::create_directory(folder_.path() / "PAVU.CFG");
+  Outcome config = pavu_run(folder_.path(), "9612156");
+  EXPECT_EQ(config.status, 1);
+  EXPECT_EQ(config.err, "pavu-run: PAVU.CFG: Is a directory\n");
+
+  fs::remove(data() / "H9612156.JRA");
+  fs::create_directory(data() / "H9612156.JRA");
+  Outcome records = pavu_run(folder_.path(), "--data data --out out 9612156");
+  EXPECT_EQ(records.status, 1);
+  EXPECT_EQ(records.err, "pavu-run: data/H9612156.JRA: Is a directory\n");
+
+  // An iconv whose module for code page 932 cannot be loaded.
+  fs::create_directory(folder_.path() / "gconv");
+  std::ofstream(folder_.path() / "gconv" / "gconv-modules")
+      << "module CP932// INTERNAL NO-SUCH-MODULE 1\nmodule INTERNAL CP932// NO-SUCH-MODULE 1\n";
+  Outcome code_page = pavu_run(folder_.path(), "--data data --out out --list", {}, "GCONV_PATH=gconv");
+  EXPECT_EQ(code_page.status, 1);
+  EXPECT_EQ(code_page.err.rfind("pavu-run: no converter from ", 0), 0u) << code_page.err;
+  EXPECT_NE(code_page.err.find("code page 932"), std::string::npos) << code_page.err;
+}
+
+TEST_F(PavuRun, ADayThatRunsOutOfMemoryIsReportedAndTheNextDayStillPredicted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  // 中山's horse records grown to 48 MB (its own lines over and over) under a 40 MB address-space limit.
+  std::string records = read_file(data() / "H9612156.JRA"), grown;
+  while (grown.size() < 48u << 20) grown += records;
+  std::ofstream(data() / "H9612156.JRA", std::ios::binary | std::ios::trunc) << grown;
+  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all", {}, "ulimit -v 40000 &&");
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.err, sjis_to_utf8(meeting_day_text("9612156")).insert(0, "pavu-run: ") + ": out of memory\n");
+  EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tools/backtest/backtest.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 #include <unordered_map>
 
 #include "common/data_file_names.h"
+#include "common/failure.h"
 #include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
@@ -46,6 +48,8 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
     lines = read_lines(records_path);
   } catch (const FileError& error) {
     return error.what();
+  } catch (const std::bad_alloc& error) {
+    return failure_text(error);
   }
   const std::size_t announced =
       static_cast<std::size_t>(std::accumulate(races.runner_counts.begin(), races.runner_counts.end(), 0LL));
@@ -157,6 +161,10 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       // written ends the backtest.
       if (error.path() != race_card_path(data, code) && error.path() != horse_record_path(data, code)) throw;
       report.skipped.push_back({day.day_text.empty() ? meeting_day_text(code) : day.day_text, error.what()});
+      continue;
+    } catch (const std::bad_alloc& error) {
+      // Memory running out for one day's run skips that day; the others may still fit.
+      report.skipped.push_back({meeting_day_text(code), failure_text(error)});
       continue;
     }
     ++report.days_predicted;

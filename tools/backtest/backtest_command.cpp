@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/failure.h"
 #include "common/replaced_file.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
@@ -142,7 +143,7 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     if (judged) out << model_table(report, *judged);
     return kExitSuccess;
   } catch (const std::exception& error) {
-    err << "pavu-backtest: " << error.what() << "\n";
+    err << "pavu-backtest: " << failure_text(error) << "\n";
     return kExitFailure;
   }
 }

@@ -1,17 +1,28 @@
 // pavu-run: the predictor's prediction run from the command line.
+#include <exception>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "tools/run/run_arguments.h"
 #include "tools/run/run_command.h"
 
 int main(int argc, char** argv) {
-  using namespace pavu::run;
-  std::vector<std::string_view> words(argv + 1, argv + argc);
-  ParsedRunArguments parsed = parse_run_arguments(words);
-  if (!parsed.arguments) return pavu::cli::answer(kRunProgram, parsed.reading, parsed.message, std::cout, std::cerr);
-  int status = run_command(*parsed.arguments, std::cout, std::cerr);
-  std::cout.flush();
-  return std::cout ? status : kExitFailure;
+  // Nothing that the work throws ends the program with "terminate called": it is reported and the exit
+  // status is 1.
+  try {
+    using namespace pavu::run;
+    std::vector<std::string_view> words(argv + 1, argv + argc);
+    ParsedRunArguments parsed = parse_run_arguments(words);
+    if (!parsed.arguments) return pavu::cli::answer(kRunProgram, parsed.reading, parsed.message, std::cout, std::cerr);
+    int status = run_command(*parsed.arguments, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : kExitFailure;
+  } catch (const std::exception& error) {
+    std::cerr << "pavu-run: " << pavu::failure_text(error) << "\n";
+  } catch (...) {
+    std::cerr << "pavu-run: " << pavu::kUnknownFailure << "\n";
+  }
+  return 1;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "common/failure.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
@@ -38,7 +39,14 @@ class Printer {
   std::string lines_;  // kept for the next text, so that its room is made once
 };
 
-void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << error.what() << "\n"; }
+void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << failure_text(error) << "\n"; }
+
+// A day of --all that failed: a file error names its file; anything else (memory running out) names the
+// day.
+void report_day_failure(std::ostream& err, const std::string& day_text, const std::exception& error) {
+  if (dynamic_cast<const FileError*>(&error)) report_failure(err, error);
+  else err << "pavu-run: " << sjis_to_utf8(day_text) << ": " << failure_text(error) << "\n";
+}
 
 // The row files the command line names, open for the whole command: each day's rows are written once the
 // day is predicted, so that no day is held after its rows are out. A failed write throws FileError.
@@ -143,8 +151,9 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
               << "\n";
           return kExitFailure;
         }
-        // A day that fails is reported and the others are still predicted. Each day's texts are headed
-        // by its meeting-day text, so that the reader sees where one day ends and the next begins.
+        // A day that fails (a file, or memory running out) is reported and the others are still predicted.
+        // Each day's texts are headed by its meeting-day text, so that the reader sees where one day ends
+        // and the next begins.
         RowFiles row_files(arguments, chances);
         int status = kExitSuccess;
         bool first = true;
@@ -153,8 +162,8 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
             std::string heading = std::string(first ? "" : "\r\n") + "=== " + day.day_text + " ===\r\n";
             predict_day(data, output, day.day_text, arguments.seed, printer, row_files, heading);
             first = false;
-          } catch (const FileError& error) {
-            report_failure(err, error);
+          } catch (const std::exception& error) {
+            report_day_failure(err, day.day_text, error);
             status = kExitFailure;
           }
         }
@@ -165,6 +174,9 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
     }
   } catch (const std::exception& error) {
     report_failure(err, error);
+    return kExitFailure;
+  } catch (...) {
+    err << "pavu-run: " << kUnknownFailure << "\n";
     return kExitFailure;
   }
   return kExitSuccess;

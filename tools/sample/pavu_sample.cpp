@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/data_file_names.h"
+#include "common/failure.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "tools/sample/sample_arguments.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
       std::cout << sjis_to_utf8(meeting_day_text(code)) << "  " << race_card_file_name(code) << "  "
                 << horse_record_file_name(code) << "\n";
   } catch (const std::exception& error) {
-    std::cerr << "pavu-sample: " << error.what() << "\n";
+    std::cerr << "pavu-sample: " << failure_text(error) << "\n";
     return 1;
   }
   return 0;

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "common/sjis.h"
 #include "predictor/scoring/prediction.h"
@@ -449,10 +451,12 @@ TEST_F(PredictorFlow, EnterPressesTheFocusedButtonAlongTheWay) {
 
 TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
   struct Case { const char* config; std::string_view reason; };
+  constexpr const char* kFolder = "(a folder)";
   const Case cases[] = {
       {nullptr, "ファイルが見つかりません"},
       {"", "ファイルの終わりを越えて読み込もうとしました"},
       {"/only/one/field/\r\n", "ファイルの終わりを越えて読み込もうとしました"},
+      {kFolder, "Is a directory"},  // the system's reason, as given
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -463,10 +467,11 @@ TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
         .leave_program = [this] { ++program_ends_; },
         .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
     });
-    if (c.config)
+    std::filesystem::remove_all(day_->root() / "PAVU.CFG");
+    if (c.config == kFolder)
+      std::filesystem::create_directory(day_->root() / "PAVU.CFG");
+    else if (c.config)
       day_->write_config(c.config);
-    else
-      std::filesystem::remove(day_->root() / "PAVU.CFG");
     shell().start();
     click(shell(), "OP", "C1");
     EXPECT_EQ(messages_, std::vector<std::string>{end_message("PAVU.CFG", c.reason)});
@@ -524,6 +529,30 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
     const std::vector<std::string> betting = split_lines(day_->read("out/K9612155.003"));
     EXPECT_EQ(betting.size(), c.first_race_written ? 4u : 3u);
     EXPECT_EQ(day_->read("out/S9612155.SHO").empty(), !c.first_race_written);
+  }
+}
+
+// A failure that is no file error (memory running out in the run, or anything else) is shown with its
+// reason like a file error, and the program ends; nothing escapes the event loop.
+TEST_F(PredictorFlow, AnyOtherFailureOfTheRunShowsItsReasonAndEnds) {
+  struct Case { void (*fail)(); std::string message; };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "原因: メモリが足りません\nプログラムを終了します。"},
+      {[] { throw std::runtime_error("no converter"); }, "原因: no converter\nプログラムを終了します。"},
+      {[] { throw 42; }, "原因: unknown failure\nプログラムを終了します。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    messages_.clear();
+    program_ends_ = 0;
+    shell_ = std::make_unique<Shell>(ShellServices{
+        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
+        .leave_program = [this] { ++program_ends_; },
+        .run_prediction = [fail = c.fail](RunEnvironment&) { fail(); },
+    });
+    walk_to_results(0);
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+    expect_program_ended();
   }
 }
 

@@ -41,6 +41,10 @@ void ScoringPrediction::start_run(const RunContext& run) {
   if (output_ == ScoringOutput::none) return;
   const std::string line = meeting_line(race_one_summary(run));
   report_file_.reset();
+  betting_file_.reset();
+  // The lock first: the file is emptied only by the run that holds it.
+  day_lock_.reset();
+  day_lock_.emplace(betting_file_path(run));
   betting_file_.emplace(betting_file_path(run), OutputTextFile::Mode::create);
   betting_file_->write(betting_file_header(line));
   run.env.set_betting_text(betting_text_header(line));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/day_lock.h"
 #include "common/text_file.h"
 
 #include "predictor/race/prediction_run.h"
@@ -44,7 +45,9 @@ class ScoringPrediction : public RacePrediction {
                              ScoredRaceObserver* observer = nullptr)
       : random_(random), output_(output), observer_(observer) {}
 
-  // Creates (or empties) the betting file with its header and sets the betting text.
+  // Locks the day's betting file for the rest of the run (DayLock: another run of the same day into the
+  // same folder fails here with FileError), creates (or empties) it with its header and sets the
+  // betting text.
   void start_run(const RunContext& run) override;
   // Appends the race's betting line and report block to the files and to the two texts. A race whose
   // track is neither turf nor dirt writes nothing and is marked passed over, so the run goes on through
@@ -61,6 +64,7 @@ class ScoringPrediction : public RacePrediction {
   RandomSource& random_;
   ScoringOutput output_;
   ScoredRaceObserver* observer_;
+  std::optional<DayLock> day_lock_;  // held from start_run until this scoring is destroyed
   // Open from the start of the run (the betting file) or from the first race written (the report file).
   std::optional<OutputTextFile> betting_file_, report_file_;
   std::string piece_;  // the line or block being written, its room kept from race to race

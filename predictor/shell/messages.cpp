@@ -1,5 +1,6 @@
 #include "predictor/shell/messages.h"
 
+#include "common/day_lock.h"
 #include "common/failure.h"
 #include "common/text_file.h"
 #include "predictor/shell/display_text.h"
@@ -18,6 +19,7 @@ constexpr KnownFailure kKnownFailures[] = {
     {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
     {"read error", "ファイルを読み込めません"},
     {kOutOfMemory, "メモリが足りません"},
+    {kDayBeingPredicted, "この開催日はほかの予想で実行中です"},
 };
 
 QString utf8(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/day_lock.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
 #include "predictor/race/run_environment.h"
@@ -383,6 +384,30 @@ TEST_F(PavuRun, ADayThatRunsOutOfMemoryIsReportedAndTheNextDayStillPredicted) {
   EXPECT_EQ(all.err, sjis_to_utf8(meeting_day_text("9612156")).insert(0, "pavu-run: ") + ": out of memory\n");
   EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
 #endif
+}
+
+// A day that another run is predicting into the same folder (here: this test holds its lock) fails at
+// once without touching that run's betting file; with --all the other days are still predicted.
+TEST_F(PavuRun, ADayBeingPredictedIntoTheSameFolderFailsAndSaysSo) {
+  const fs::path betting = out() / "K9612156.003";
+  std::ofstream(betting, std::ios::binary) << "the other run's lines\r\n";
+  {
+    DayLock other_run(betting.string());
+    Outcome one = pavu_run(folder_.path(), "--data data --out out 9612156");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.out, "");
+    EXPECT_EQ(one.err, "pavu-run: out/K9612156.003: the meeting day is being predicted by another run\n");
+    EXPECT_EQ(read_file(betting), "the other run's lines\r\n");
+    EXPECT_FALSE(fs::exists(out() / "S9612156.SHO"));
+
+    Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(all.err, one.err);
+    EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+  }
+  // Once the other run is over the day runs again.
+  Outcome after = pavu_run(folder_.path(), "--data data --out out --seed 5 9612156");
+  EXPECT_EQ(after.status, 0) << after.err;
 }
 
 }  // namespace

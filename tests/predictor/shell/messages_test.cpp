@@ -1,6 +1,7 @@
 // The message boxes' texts: Japanese for the failures the program names, the system's reason as given.
 #include <gtest/gtest.h>
 
+#include "common/day_lock.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/shell/messages.h"
@@ -15,6 +16,7 @@ TEST(Messages, FailuresAreToldInJapaneseWithTheFile) {
       {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
       {"read error", "ファイルを読み込めません"},
       {"out of memory", "メモリが足りません"},
+      {kDayBeingPredicted, "この開催日はほかの予想で実行中です"},
       {"No space left on device", "No space left on device"},  // the system's reason stays as given
   };
   for (const Case& c : cases) {

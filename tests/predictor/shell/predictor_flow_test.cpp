@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/day_lock.h"
 #include "common/sjis.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/display_text.h"
@@ -554,6 +555,16 @@ TEST_F(PredictorFlow, AnyOtherFailureOfTheRunShowsItsReasonAndEnds) {
     EXPECT_EQ(messages_, std::vector<std::string>{c.message});
     expect_program_ended();
   }
+}
+
+// The same day being predicted into the same output folder by another run (pavu-run, a second
+// window): the message names the betting file and says so, and the program ends.
+TEST_F(PredictorFlow, ADayBeingPredictedByAnotherRunShowsItAndEnds) {
+  const std::string betting = day_->output_folder() + "K9612155.003";
+  DayLock other_run(betting);
+  walk_to_results(0);
+  EXPECT_EQ(messages_, std::vector<std::string>{end_message(betting, "この開催日はほかの予想で実行中です")});
+  expect_program_ended();
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "common/day_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "common/text_file.h"
+
+namespace pavu {
+
+DayLock::DayLock(std::string_view sjis_betting_path) {
+  const std::string path(sjis_betting_path);
+  // A descriptor of its own: the writes open and close the file as they go, which must not drop the
+  // lock (flock belongs to this open file, unlike fcntl's locks, which any close in the process drops).
+  fd_ = ::open(os_path(path).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd_ < 0) throw FileError(path, std::strerror(errno));
+  int result;
+  do result = ::flock(fd_, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int lock_errno = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(path, lock_errno == EWOULDBLOCK ? std::string(kDayBeingPredicted) : std::strerror(lock_errno));
+  }
+}
+
+DayLock::~DayLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DayLock::DayLock(DayLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+DayLock& DayLock::operator=(DayLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+}  // namespace pavu

@@ -1,0 +1,52 @@
+// The lock of a meeting day's betting file: a second lock of the same file fails at once and names it;
+// the lock empties nothing and ends with its holder.
+#include "common/day_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "common/text_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace pavu {
+namespace {
+
+TEST(DayLock, ASecondRunOfTheDayFailsAtOnceUntilTheFirstEnds) {
+  test::TempFolder folder;
+  const std::string betting = folder.prefix() + "K9612155.003";
+  write_text_file(betting, "an earlier run's lines\r\n");
+  std::optional<DayLock> first(std::in_place, betting);
+  EXPECT_EQ(test::read_file(betting), "an earlier run's lines\r\n") << "the lock empties nothing";
+  try {
+    DayLock second(betting);
+    FAIL() << "a second lock of the same day";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), betting);
+    EXPECT_EQ(error.failure(), kDayBeingPredicted);
+  }
+  // Writing the file, as the run does, opening and closing it, keeps the lock.
+  write_text_file(betting, "header\r\n");
+  append_text_file(betting, "race 1\r\n");
+  EXPECT_THROW(DayLock{betting}, FileError);
+  // Another day of the same folder is not held up.
+  DayLock other_day(folder.prefix() + "K9612156.003");
+
+  first.reset();
+  DayLock again(betting);
+}
+
+TEST(DayLock, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+  test::TempFolder folder;
+  const std::string betting = folder.prefix() + "missing/K9612155.003";
+  try {
+    DayLock lock(betting);
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), betting);
+    EXPECT_EQ(error.failure(), "No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace pavu

@@ -382,7 +382,7 @@ TEST_F(PavuRun, ADayThatRunsOutOfMemoryIsReportedAndTheNextDayStillPredicted) {
   Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all", {}, "ulimit -v 40000 &&");
   EXPECT_EQ(all.status, 1);
   EXPECT_EQ(all.err, sjis_to_utf8(meeting_day_text("9612156")).insert(0, "pavu-run: ") + ": out of memory\n");
-  EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+  EXPECT_EQ(all.out, "=== 京都96年12月15日 ===\n" + lf_lines(expected_texts("9612158")));
 #endif
 }
 
@@ -403,7 +403,7 @@ TEST_F(PavuRun, ADayBeingPredictedIntoTheSameFolderFailsAndSaysSo) {
     Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
     EXPECT_EQ(all.status, 1);
     EXPECT_EQ(all.err, one.err);
-    EXPECT_EQ(all.out, lf_lines(expected_texts("9612158")));
+    EXPECT_EQ(all.out, "=== 京都96年12月15日 ===\n" + lf_lines(expected_texts("9612158")));
   }
   // Once the other run is over the day runs again.
   Outcome after = pavu_run(folder_.path(), "--data data --out out --seed 5 9612156");

@@ -13,13 +13,68 @@
 namespace pavu {
 
 FileError::FileError(std::string path, std::string failure)
-    : std::runtime_error(sjis_to_utf8(path) + ": " + failure), path_(std::move(path)), failure_(std::move(failure)) {}
+    : std::runtime_error(path_text(path) + ": " + failure), path_(std::move(path)), failure_(std::move(failure)) {}
+
+namespace {
+
+// A system byte 80-FF that code page 932 cannot spell is carried as user-defined character F0 40..F0 C0
+// (U+E000..U+E07F): the first 128 of row F0, whose trail bytes skip 7F.
+constexpr unsigned char kCarrierLead = 0xF0;
+constexpr char32_t kCarrierFirst = 0xE000;
+
+std::string carried_bytes(std::string_view system_bytes) {
+  std::string text;
+  for (char c : system_bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+      continue;
+    }
+    const int index = byte - 0x80;
+    text += static_cast<char>(kCarrierLead);
+    text += static_cast<char>(index < 0x3F ? 0x40 + index : 0x80 + (index - 0x3F));
+  }
+  return text;
+}
+
+// The UTF-8 form of a path with every carried byte (U+E000..U+E07F, EE 80 80..EE 81 BF) put back.
+std::string restore_carried_bytes(std::string utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 == 0xEE && i + 2 < utf8.size()) {
+      const auto b1 = static_cast<unsigned char>(utf8[i + 1]), b2 = static_cast<unsigned char>(utf8[i + 2]);
+      const char32_t code = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && code >= kCarrierFirst && code < kCarrierFirst + 0x80) {
+        out += static_cast<char>(0x80 + (code - kCarrierFirst));
+        i += 2;
+        continue;
+      }
+    }
+    out += utf8[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string system_path_text(std::string_view system_bytes) {
+  std::string sjis = utf8_to_sjis(system_bytes);
+  // A name holding a carrier character itself is carried byte by byte, so that os_path keeps it.
+  const bool holds_carrier = system_bytes.find("\xEE\x80") != std::string_view::npos ||
+                             system_bytes.find("\xEE\x81") != std::string_view::npos;
+  if (!holds_carrier && sjis_to_utf8(sjis) == system_bytes) return sjis;
+  return carried_bytes(system_bytes);
+}
 
 std::filesystem::path os_path(std::string_view sjis_path) {
   std::string utf8 = sjis_to_utf8(sjis_path);
   if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::filesystem::path(std::string(sjis_path));
-  return std::filesystem::path(utf8);
+  return std::filesystem::path(restore_carried_bytes(std::move(utf8)));
 }
+
+std::string path_text(std::string_view sjis_path) { return os_path(sjis_path).string(); }
 
 std::string read_text_file(std::string_view sjis_path) {
   const std::filesystem::path name = os_path(sjis_path);

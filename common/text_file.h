@@ -31,6 +31,15 @@ inline constexpr std::string_view kInputPastEnd = "input past end of file";
 // valid Shift-JIS.
 std::filesystem::path os_path(std::string_view sjis_path);
 
+// The path text of a name given in the system's own bytes (a command line): its Shift-JIS form when
+// code page 932 spells it exactly, so that it reads like any other path; otherwise (accents, Hangul, bytes
+// that are no UTF-8) a text that carries each byte 80-FF as a user-defined character, which os_path turns
+// back into that very byte. Either way os_path(system_path_text(b)) names b.
+std::string system_path_text(std::string_view system_bytes);
+
+// A path as messages show it: the file-system name, in the system's bytes.
+std::string path_text(std::string_view sjis_path);
+
 // The whole content of a file. Throws FileError when it cannot be opened or read: "file not found" for
 // a missing file, the system's reason otherwise (a folder where the file should be, a failed read).
 std::string read_text_file(std::string_view sjis_path);

@@ -11,12 +11,31 @@
 
 namespace pavu {
 
+namespace {
+
+// The folder that the prefix searches: up to its last "/", or the working directory.
+std::string searched_folder(std::string_view data_folder) {
+  std::size_t slash = data_folder.rfind('/');
+  return slash == std::string_view::npos ? std::string(".") : std::string(data_folder.substr(0, slash + 1));
+}
+
+}  // namespace
+
+void require_data_folder(std::string_view data_folder) {
+  const std::string directory = searched_folder(data_folder);
+  std::error_code error;
+  std::filesystem::directory_iterator it(os_path(directory), error);
+  if (!error) return;
+  const std::string reason = error == std::errc::no_such_file_or_directory ? std::string(kFolderNotFound) : error.message();
+  throw FileError(directory, reason);
+}
+
 std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder) {
   // The folder text runs straight into the pattern, so a folder without a final separator searches its
   // parent for names that start with the folder's last part.
   std::string pattern_path = std::string(data_folder) + kRaceCardLetter;
   std::size_t slash = pattern_path.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string(".") : pattern_path.substr(0, slash + 1);
+  std::string directory = searched_folder(data_folder);
   std::string prefix = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
   std::string utf8_prefix = sjis_to_utf8(prefix);
 

@@ -19,4 +19,12 @@ struct FiledMeetingDay {
 // folder gives an empty list.
 std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder);
 
+inline constexpr std::string_view kFolderNotFound = "folder not found";
+
+// The command-line tools' check of their data folder before they list or predict: the folder the
+// prefix searches must exist and be readable. Throws FileError naming that folder ("folder not found",
+// or the system's reason: not a directory, permission denied). The windows do not ask: their list of a
+// missing folder stays empty.
+void require_data_folder(std::string_view data_folder);
+
 }  // namespace pavu

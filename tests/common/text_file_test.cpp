@@ -82,5 +82,29 @@ TEST_F(TextFileTest, ShiftJisNamesBecomeUtf8OnDisk) {
   EXPECT_EQ(read_lines(name), std::vector<std::string>{"x"});
 }
 
+// Names given in the system's own bytes name exactly those bytes, whatever code page 932 can spell; a
+// name it spells reads as its Shift-JIS form like any other path.
+TEST_F(TextFileTest, SystemNamesKeepTheirBytes) {
+  const std::string cases[] = {
+      "r\xC3\xA9n\xC3\xA9 keiba/",        // rené keiba
+      "\xED\x95\x9C\xEA\xB5\xAD/",       // 한국
+      "\xFF\xFE-not-utf8/",               // bytes that are no UTF-8
+      "\xEE\x80\x80-carrier/",            // U+E000 itself
+      "#$%&'()+,;=@[]^`{}~ !/",
+  };
+  for (const std::string& folder : cases) {
+    SCOPED_TRACE(folder);
+    const std::string text = system_path_text(path("") + folder) + "K9612155.003";
+    EXPECT_EQ(os_path(text).string(), path("") + folder + "K9612155.003");
+    EXPECT_EQ(path_text(text), path("") + folder + "K9612155.003");
+    std::filesystem::create_directory(dir_ / folder);
+    write_text_file(text, "x");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / folder / "K9612155.003"));
+    EXPECT_EQ(read_lines(text), std::vector<std::string>{"x"});
+  }
+  EXPECT_EQ(system_path_text("/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/"), sjis("/データ/"));
+  EXPECT_EQ(system_path_text("data/"), "data/");
+}
+
 }  // namespace
 }  // namespace pavu

@@ -116,6 +116,9 @@ TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {
   Outcome empty = run_tool(folder_.path(), "pavu-backtest", "--data empty");
   EXPECT_EQ(empty.status, 1);
   EXPECT_EQ(empty.err, "pavu-backtest: no meeting day is filed in empty/\n");
+  Outcome missing = run_tool(folder_.path(), "pavu-backtest", "--data nowhere");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "pavu-backtest: nowhere/: folder not found\n");
 
   Outcome unwritable = run_tool(folder_.path(), "pavu-backtest", "--data data --csv missing/rows.csv");
   EXPECT_EQ(unwritable.status, 1);

@@ -15,6 +15,7 @@
 #include "common/day_lock.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
+#include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "tests/support/temp_folder.h"
@@ -79,11 +80,14 @@ class PavuRun : public ::testing::Test {
   fs::path expected() const { return folder_.path() / "expected"; }
 
   // The report text and betting text of the run the windows would perform, with seed 5.
-  std::string expected_texts(const std::string& code) {
-    MemoryRunEnvironment env(data().string() + "/", expected().string() + "/", meeting_day_text(code));
+  std::string expected_texts(const std::string& code) { return expected_texts_from(data(), code); }
+  std::string expected_texts_from(const fs::path& data_folder, const std::string& code) {
+    MemoryRunEnvironment env(system_path_text(data_folder.string() + "/"), expected().string() + "/",
+                             meeting_day_text(code));
     run_prediction(env, 5u);
     return env.report_text() + env.betting_text();
   }
+  fs::path data_path() const { return data(); }
 
   test::TempFolder folder_;
 };
@@ -408,6 +412,49 @@ TEST_F(PavuRun, ADayBeingPredictedIntoTheSameFolderFailsAndSaysSo) {
   // Once the other run is over the day runs again.
   Outcome after = pavu_run(folder_.path(), "--data data --out out --seed 5 9612156");
   EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// A data folder that is not there is an error naming it for every mode; an empty one lists nothing.
+TEST_F(PavuRun, AMissingDataFolderIsAnErrorNamingIt) {
+  const std::string modes[] = {"--list", "--out out 9612156", "--out out --all"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    Outcome missing = pavu_run(folder_.path(), "--data nowhere " + mode);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "pavu-run: nowhere/: folder not found\n");
+  }
+  Outcome file = pavu_run(folder_.path(), "--data data/H9612156.JRA --list");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "pavu-run: data/H9612156.JRA/: Not a directory\n");
+
+  fs::create_directory(folder_.path() / "empty");
+  Outcome empty = pavu_run(folder_.path(), "--data empty --list");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+}
+
+// Command-line paths are the system's own bytes: names that Shift-JIS cannot spell work.
+TEST_F(PavuRun, CommandLinePathsWorkWhateverTheName) {
+  const std::string data = "r\xC3\xA9n\xC3\xA9 keiba", out = "\xED\x95\x9C\xEA\xB5\xAD";  // rené keiba, 한국
+  fs::rename(data_path(), folder_.path() / data);
+  fs::create_directory(folder_.path() / out);
+  Outcome list = pavu_run(folder_.path(), "--data " + quoted(data) + " --list");
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "中山96年12月15日\n京都96年12月15日\n");
+
+  Outcome run = pavu_run(folder_.path(), "--data " + quoted(data) + " --out " + quoted(out) +
+                                             " --seed 5 9612156 --csv \xC3\xA9.csv --json " + quoted("\xED\x95\x9C \xEA\xB5\xAD.json"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, lf_lines(expected_texts_from(folder_.path() / data, "9612156")));
+  EXPECT_TRUE(fs::exists(folder_.path() / out / "K9612156.003"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "\xC3\xA9.csv"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "\xED\x95\x9C \xEA\xB5\xAD.json"));
+
+  fs::remove(folder_.path() / data / "H9612158.JRA");
+  Outcome missing = pavu_run(folder_.path(), "--data " + quoted(data) + " --out " + quoted(out) + " 9612158");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "pavu-run: " + data + "/H9612158.JRA: file not found\n");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
   const std::size_t announced =
       static_cast<std::size_t>(std::accumulate(races.runner_counts.begin(), races.runner_counts.end(), 0LL));
   if (lines.size() < announced)
-    return sjis_to_utf8(records_path) + ": " + std::string(kInputPastEnd) + " (" + std::to_string(lines.size()) +
+    return path_text(records_path) + ": " + std::string(kInputPastEnd) + " (" + std::to_string(lines.size()) +
            " lines where the race cards announce " + std::to_string(announced) + ")";
   lines.resize(announced);  // lines past those the race cards announce belong to no runner
 
@@ -132,7 +132,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       if (!inside[d]) ++report.days_outside;
     }
     if (!keys[d]) {
-      report.skipped.push_back({meeting_day_text(codes[d]), sjis_to_utf8(race_card_path(data, codes[d])) +
+      report.skipped.push_back({meeting_day_text(codes[d]), path_text(race_card_path(data, codes[d])) +
                                                                 ": the name holds no meeting date"});
       continue;
     }

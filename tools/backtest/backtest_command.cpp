@@ -7,6 +7,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/shell/config_file.h"
+#include "predictor/shell/meeting_day_catalogue.h"
 #include "tools/backtest/backtest.h"
 #include "tools/backtest/backtest_table.h"
 #include "tools/backtest/calibration_chart.h"
@@ -84,21 +85,22 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     BacktestOptions options;
     options.data_folder = arguments.data_folder ? *arguments.data_folder : read_config().data_folder;
     options.output_folder = arguments.output_folder;
+    require_data_folder(options.data_folder);
     options.seed = arguments.seed;
     // The named files are replaced only by complete ones.
     std::optional<ReplacedFile> csv, json, chart;
-    if (arguments.csv_file) options.csv_path = csv.emplace(utf8_to_sjis(*arguments.csv_file)).temporary_path();
-    if (arguments.json_file) options.json_path = json.emplace(utf8_to_sjis(*arguments.json_file)).temporary_path();
+    if (arguments.csv_file) options.csv_path = csv.emplace(system_path_text(*arguments.csv_file)).temporary_path();
+    if (arguments.json_file) options.json_path = json.emplace(system_path_text(*arguments.json_file)).temporary_path();
     auto write_chart = [&](const BacktestReport& report) {
       if (!arguments.chart_file) return;
-      chart.emplace(utf8_to_sjis(*arguments.chart_file));
+      chart.emplace(system_path_text(*arguments.chart_file));
       write_text_file(chart->temporary_path(), calibration_svg(report));
       chart->commit();
     };
 
     std::optional<model::ChanceModel> judged;
     if (arguments.model_file) {
-      judged = model::read_model_file(utf8_to_sjis(*arguments.model_file));
+      judged = model::read_model_file(system_path_text(*arguments.model_file));
       options.after_date = model::date_number(judged->fitted_until);
       if (!options.after_date) throw model::ModelFileError("model file: \"fitted_until\" is not a date written YYYY-MM-DD");
       options.model = &*judged;
@@ -112,7 +114,7 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     BacktestReport report = run_backtest(options);
     if (report.days_filed == 0) {
       err << "pavu-backtest: no meeting day is filed in "
-          << (options.data_folder.empty() ? std::string("the current directory") : sjis_to_utf8(options.data_folder))
+          << (options.data_folder.empty() ? std::string("the current directory") : path_text(options.data_folder))
           << "\n";
       return kExitFailure;
     }
@@ -133,7 +135,7 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
       model::ChanceModel fitted = model::fit_model(complete_races);
       fitted.meeting_codes = report.predicted_codes;
       fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(meeting_date(report.predicted_codes.back()));
-      write_text_file(utf8_to_sjis(*arguments.fit_file), model::model_json(fitted));
+      write_text_file(system_path_text(*arguments.fit_file), model::model_json(fitted));
       write_chart(report);
       out << backtest_table(report, options.data_folder) << fit_summary(fitted, *arguments.fit_file);
       return kExitSuccess;

@@ -4,6 +4,7 @@
 
 #include "common/meeting_code.h"
 #include "common/sjis.h"
+#include "common/text_file.h"
 
 namespace pavu::run {
 
@@ -34,7 +35,7 @@ std::optional<std::string> meeting_day_of_argument(std::string_view word) {
 }
 
 std::string folder_prefix(std::string_view utf8_folder) {
-  std::string folder = utf8_to_sjis(utf8_folder);
+  std::string folder = system_path_text(utf8_folder);
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }

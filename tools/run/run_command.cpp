@@ -55,11 +55,11 @@ class RowFiles {
  public:
   RowFiles(const RunArguments& arguments, const model::ChanceModel* chance_model) : chance_model_(chance_model) {
     if (arguments.csv_file) {
-      csv_.emplace(utf8_to_sjis(*arguments.csv_file), OutputTextFile::Mode::create);
+      csv_.emplace(system_path_text(*arguments.csv_file), OutputTextFile::Mode::create);
       csv_->write(rows::prediction_csv_header(chance_model != nullptr));
     }
     if (arguments.json_file) {
-      json_.emplace(utf8_to_sjis(*arguments.json_file), OutputTextFile::Mode::create);
+      json_.emplace(system_path_text(*arguments.json_file), OutputTextFile::Mode::create);
       json_->write(rows::prediction_json_opening());
     }
   }
@@ -131,8 +131,10 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
     if (arguments.output_folder) output = *arguments.output_folder;
     // A model file that cannot be read stops the run before any day is predicted or any file written.
     std::optional<model::ChanceModel> chance_model;
-    if (arguments.model_file) chance_model = model::read_model_file(utf8_to_sjis(*arguments.model_file));
+    if (arguments.model_file) chance_model = model::read_model_file(system_path_text(*arguments.model_file));
     const model::ChanceModel* chances = chance_model ? &*chance_model : nullptr;
+    // A data folder that is not there is an error, not an empty list.
+    require_data_folder(data);
 
     switch (arguments.mode) {
       case RunMode::list:
@@ -147,7 +149,7 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
       case RunMode::all_days: {
         std::vector<FiledMeetingDay> days = list_meeting_days(data);
         if (days.empty()) {
-          err << "pavu-run: no meeting day is filed in " << (data.empty() ? "the current directory" : sjis_to_utf8(data))
+          err << "pavu-run: no meeting day is filed in " << (data.empty() ? "the current directory" : path_text(data))
               << "\n";
           return kExitFailure;
         }

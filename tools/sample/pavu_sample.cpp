@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
+#include "common/text_file.h"
 #include "tools/sample/sample_arguments.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   ParsedSampleArguments parsed = parse_sample_arguments(arguments);
   if (!parsed.command) return cli::answer(kSampleProgram, parsed.reading, parsed.message, std::cout, std::cerr);
   try {
-    std::string folder = utf8_to_sjis(parsed.command->folder);
+    std::string folder = system_path_text(parsed.command->folder);
     for (const std::string& code : write_meeting_days(parsed.command->options, folder))
       std::cout << sjis_to_utf8(meeting_day_text(code)) << "  " << race_card_file_name(code) << "  "
                 << horse_record_file_name(code) << "\n";

@@ -25,9 +25,11 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run_tool(const fs::path& directory, const std::string& tool, const std::string& words) {
+// Runs the tool in `directory`; `setup` is shell text run just before it (a limit).
+Outcome run_tool(const fs::path& directory, const std::string& tool, const std::string& words,
+                 const std::string& setup = {}) {
   fs::path out = directory / ".stdout", err = directory / ".stderr";
-  std::string command = "cd '" + directory.string() + "' && '" + std::string(PAVU_BIN_DIR) + "/" + tool + "' " + words +
+  std::string command = "cd '" + directory.string() + "' && " + setup + " '" + std::string(PAVU_BIN_DIR) + "/" + tool + "' " + words +
                         " >'" + out.string() + "' 2>'" + err.string() + "'";
   int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
@@ -253,6 +255,23 @@ TEST_F(PavuBacktest, RefusesWhatTheModelOptionsCannotTake) {
     EXPECT_EQ(run.err.rfind(c.error_start, 0), 0u) << c.words << ": " << run.err;
   }
   EXPECT_FALSE(fs::exists(folder_.path() / "m.json"));
+}
+
+// A day whose horse records do not fit into memory is skipped with that reason; the others are still
+// backtested.
+TEST_F(PavuBacktest, ADayThatRunsOutOfMemoryIsSkippedAndTheOthersBacktested) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  const fs::path records = folder_.path() / "data" / "H9612156.JRA";
+  std::string lines = read_file(records), grown;
+  while (grown.size() < 48u << 20) grown += lines;
+  std::ofstream(records, std::ios::binary | std::ios::trunc) << grown;
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1", "ulimit -v 40000 &&");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  skipped 中山96年12月15日: out of memory\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("3 predicted, 4 skipped"), std::string::npos) << run.out;
+#endif
 }
 
 }  // namespace

@@ -7,3 +7,7 @@ cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"
 mkdir -p build/sample-output
 build/bin/pavu-run --data samples/ --out build/sample-output/ --all
+echo
+echo "The report files (S<code>.SHO, appended to at every run) and the betting files (K<code>.003) of the"
+echo "sample days are in $(pwd)/build/sample-output/:"
+ls -l build/sample-output/

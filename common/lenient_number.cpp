@@ -3,14 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace pavu {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Blanks { ignored, end_the_number };
@@ -21,7 +19,7 @@ template <class Take>
 bool scan_number(std::string_view text, Blanks blanks, Take take) {
   bool seen_sign = false, seen_point = false, seen_digit = false;
   for (char c : text) {
-    if (is_blank(c)) {
+    if (is_number_blank(c)) {
       if (blanks == Blanks::end_the_number && (seen_sign || seen_point || seen_digit)) break;
       continue;
     }
@@ -39,25 +37,7 @@ bool scan_number(std::string_view text, Blanks blanks, Take take) {
   return seen_digit;
 }
 
-// Most fields hold plain digits, perhaps after blanks: their value is the whole number of the digits,
-// exactly as the walk below gives it. Empty when the field holds anything else, or too many digits.
-std::optional<double> plain_digits(std::string_view text) {
-  constexpr std::size_t kMostDigits = 15;  // below 2^53, so the number is exact
-  std::uint64_t digits = 0;
-  std::size_t count = 0;
-  for (char c : text) {
-    if (is_digit(c)) {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (++count > kMostDigits) return std::nullopt;
-    } else if (!is_blank(c) || count > 0) {
-      return std::nullopt;
-    }
-  }
-  return count == 0 ? 0.0 : static_cast<double>(digits);
-}
-
 double read_with(std::string_view text, Blanks blanks) {
-  if (std::optional<double> value = plain_digits(text)) return *value;
   // The value is the whole number of the digits divided by a power of ten, both exact in a double, and
   // one division rounds as strtod does. Longer numbers take strtod itself.
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
@@ -93,7 +73,7 @@ double read_with(std::string_view text, Blanks blanks) {
 
 }  // namespace
 
-double read_number(std::string_view text) { return read_with(text, Blanks::ignored); }
+double read_number_walk(std::string_view text) { return read_with(text, Blanks::ignored); }
 
 double read_leading_number(std::string_view text) { return read_with(text, Blanks::end_the_number); }
 

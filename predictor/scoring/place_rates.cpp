@@ -56,12 +56,17 @@ static_assert(kCountedWidth >= kMaxRunners);
 // empty, and then the function returns false and the caller lets the exchange procedure decide.
 bool settle_places_by_count(const std::array<float, kCountedWidth>& scores, std::size_t n, std::size_t placed,
                             std::array<int, kCountedPlaces>& runner_at) {
+  // Counted for all runners at once, one other runner at a time: a loop of fixed width the compiler
+  // turns into vector comparisons.
+  std::array<int, kCountedWidth> above{};
+  for (std::size_t j = 0; j < n; ++j) {
+    const float other = scores[j];
+    for (std::size_t i = 0; i < kCountedWidth; ++i) above[i] += static_cast<int>(other > scores[i]);
+  }
   std::array<int, kCountedWidth> runner_of_place{}, takers{};
   for (std::size_t i = 0; i < n; ++i) {
-    int above = 0;
-    for (std::size_t j = 0; j < kCountedWidth; ++j) above += static_cast<int>(scores[j] > scores[i]);
-    runner_of_place[static_cast<std::size_t>(above)] = static_cast<int>(i);
-    ++takers[static_cast<std::size_t>(above)];
+    runner_of_place[static_cast<std::size_t>(above[i])] = static_cast<int>(i);
+    ++takers[static_cast<std::size_t>(above[i])];
   }
   bool one_each = true;
   for (std::size_t place = 0; place < placed; ++place) {

@@ -30,7 +30,12 @@ void Mt19937::generate_uniform(std::span<float> out) {
   while (done < out.size()) {
     if (next_ == kStateSize) twist();
     const std::size_t run = std::min(out.size() - done, kStateSize - next_);
-    for (std::size_t k = 0; k < run; ++k) out[done + k] = uniform_of(temper(state_[next_ + k]));
+    // Eight at a time, a loop of fixed length the compiler turns into vector steps; the same numbers.
+    constexpr std::size_t kStep = 8;
+    std::size_t k = 0;
+    for (; k + kStep <= run; k += kStep)
+      for (std::size_t v = 0; v < kStep; ++v) out[done + k + v] = uniform_of(temper(state_[next_ + k + v]));
+    for (; k < run; ++k) out[done + k] = uniform_of(temper(state_[next_ + k]));
     next_ += run;
     done += run;
   }

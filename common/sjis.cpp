@@ -124,6 +124,7 @@ class Utf8Table {
       const char byte = static_cast<char>(b);
       const Converter::Unit unit = converter.convert_unit(std::string_view(&byte, 1), output);
       if (unit == Converter::Unit::whole) keep(single_[b], output, 1);
+      kept_as_is_[b] = unit == Converter::Unit::whole && output.size() == 1 && output[0] == byte;
       if (unit == Converter::Unit::incomplete) lead_index_[b] = static_cast<std::uint8_t>(++lead_count_);
     }
     pairs_.resize(static_cast<std::size_t>(lead_count_) * 256);
@@ -148,6 +149,12 @@ class Utf8Table {
     char* dst = out.data() + start;
     for (std::size_t i = 0; i < n;) {
       const unsigned char b = in[i];
+      // Most bytes of a printed text are ASCII that iconv leaves as they are.
+      if (kept_as_is_[b] && !(lf_line_ends && b == '\r')) {
+        *dst++ = static_cast<char>(b);
+        ++i;
+        continue;
+      }
       const Utf8Unit* unit = &single_[b];
       std::size_t used = 1;
       if (lead_index_[b] != 0 && i + 1 < n) {
@@ -187,6 +194,7 @@ class Utf8Table {
 
   std::array<Utf8Unit, 256> single_{};
   std::array<std::uint8_t, 256> lead_index_{};
+  std::array<bool, 256> kept_as_is_{};  // a single byte iconv gives back unchanged
   int lead_count_ = 0;
   std::vector<Utf8Unit> pairs_;
   std::size_t widest_per_byte_ = kReplacement.size();

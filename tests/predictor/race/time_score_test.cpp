@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "predictor/race/standard_times.h"
+
 namespace pavu {
 namespace {
 
@@ -78,6 +85,68 @@ TEST(TimeScore, StandardTimesByCourseAndDistance) {
   EXPECT_EQ(standard_time(Surface::turf, 5, 10), std::nullopt);   // no 1000 m turf at 東京
   EXPECT_EQ(standard_time(Surface::dirt, 5, 18), std::nullopt);
   EXPECT_EQ(standard_time(Surface::turf, 5, 16.5f), std::nullopt);  // no interpolation
+}
+
+// The standard times as the racecourses' tables state them, course by course in course-number order,
+// distances in metres. Kept as text apart from the code's own table, so a typo in either shows.
+const char* const kTurfTimes[] = {
+    "1000: 59.33; 1200: 70.89; 1500: 90.7; 1800: 110.11; 2000: 122.71; 2600: 164.82",                   // 札幌
+    "1000: 59.76; 1200: 70.98; 1700: 105.7; 1800: 109.82; 2000: 122.38; 2500: 157.1",                   // 函館
+    "1000: 58.99; 1200: 71.3; 1700: 105.2; 1800: 110.5; 2000: 123.1; 2600: 163.79",                     // 福島
+    "1000: 58.92; 1200: 70.84; 1400: 83.57; 1500: 90.1; 1600: 96.07; 1800: 109.57; 2000: 123.9; 2200: 136.06",  // 新潟
+    "1400: 83.62; 1600: 96.07; 1800: 109.39; 2000: 122.15; 2200: 136.6; 2300: 143.2; 2400: 149.3; 2500: 154.1; "
+    "3200: 201.7",                                                                                      // 東京
+    "1200: 70.76; 1600: 96.42; 1800: 110.6; 2000: 123.5; 2200: 136; 2500: 155.1; 2600: 162.7; 3200: 203.4; "
+    "3600: 227.2",                                                                                      // 中山
+    "1000: 58.92; 1200: 71.13; 1700: 104.4; 1800: 110.6; 2000: 122.8; 2400: 149.4; 2500: 156.5; 3000: 189.5",  // 中京
+    "1200: 71.27; 1400: 85.05; 1600: 97.51; 1800: 109.8; 2000: 123.9; 2200: 136.6; 2400: 149.9; 3000: 189.1; "
+    "3200: 201.8",                                                                                      // 京都
+    "1200: 72.44; 1400: 85.2; 1600: 98.67; 2000: 126.1; 2200: 139; 2500: 159.6",                        // 阪神
+    "1000: 59.28; 1200: 71.16; 1700: 104.2; 1800: 111; 2000: 123.8; 2600: 164.8",                       // 小倉
+};
+const char* const kDirtTimes[] = {
+    "1000: 61.11; 1700: 107.1",                                          // 札幌
+    "1000: 62.67; 1700: 108.6",                                          // 函館
+    "1000: 61.36; 1700: 108.5",                                          // 福島
+    "1000: 61.63; 1200: 75.3; 1700: 109.4",                              // 新潟
+    "1200: 73.89; 1400: 87.04; 1600: 99.56; 1700: 106.8; 2100: 133.4",   // 東京
+    "1200: 73.54; 1800: 115.2; 2400: 155.5",                             // 中山
+    "1000: 61.93; 1600: 103.5; 1700: 108.99; 2200: 143.3; 2300: 149.8",  // 中京
+    "1200: 73.74; 1400: 86.57; 1700: 109.03; 1800: 114.09",              // 京都
+    "1200: 75.13; 1400: 88.34; 1700: 111.15; 1800: 116.3",               // 阪神
+    "1000: 62.6; 1700: 110.95",                                          // 小倉
+};
+
+// "1000: 59.33; 1200: 70.89" as distance in hundreds of metres → seconds.
+std::map<int, float> times_of(std::string_view row) {
+  std::map<int, float> times;
+  std::istringstream in{std::string(row)};
+  int metres = 0;
+  char colon = 0, semicolon = 0;
+  float seconds = 0;
+  while (in >> metres >> colon >> seconds) {
+    times[metres / 100] = seconds;
+    in >> semicolon;
+  }
+  return times;
+}
+
+TEST(TimeScore, EveryStandardTimeAndNoOther) {
+  for (Surface surface : {Surface::turf, Surface::dirt}) {
+    const auto& rows = surface == Surface::turf ? kTurfTimes : kDirtTimes;
+    for (int course = 1; course <= 10; ++course) {
+      const std::map<int, float> times = times_of(rows[course - 1]);
+      ASSERT_FALSE(times.empty());
+      // Every distance of 800 to 4000 m: the listed time, or none.
+      for (int distance = 8; distance <= 40; ++distance) {
+        auto listed = times.find(distance);
+        std::optional<float> expected;
+        if (listed != times.end()) expected = listed->second;
+        EXPECT_EQ(standard_time(surface, course, static_cast<float>(distance)), expected)
+            << (surface == Surface::turf ? "turf" : "dirt") << " course " << course << " at " << distance * 100 << " m";
+      }
+    }
+  }
 }
 
 TEST(TimeScore, PastRaceOutsideTheRacecoursesRejectsTheRace) {

@@ -114,14 +114,16 @@ TEST(RawRatings, TrackCodesSplitTurfFromDirt) {
 
 TEST(RawRatings, SurfaceBlendLeansToTodaysSurface) {
   std::vector<RunnerFields> runners = {{"A", {turf(1), dirt(2)}}, {"B", {turf(2)}}, {"C", {dirt(1)}}, {"D", {turf(0.5f)}}};
-  for (const char* track : {"芝左", "芝右", "ダ右", "29  "}) {
+  // Runner A: turf average 1.3 × 1 × 10 + 50 = 63, dirt average 1.25 × 2 × 10 + 50 = 75. On turf today
+  // 0.7 × 63 + 0.3 × 75 = 66.6; on dirt (or any other track) 0.3 × 63 + 0.7 × 75 = 71.4.
+  struct Case { const char* track; float blend; };
+  for (const Case& c : {Case{"芝左", 66.6f}, Case{"芝右", 66.6f}, Case{"ダ右", 71.4f}, Case{"29  ", 71.4f}}) {
     testing::SummaryFields summary;
-    summary.track = track;
+    summary.track = c.track;
     RatingTable raw = raw_ratings(loaded_race(runners, summary));
-    bool turf_today = std::string(track).rfind("芝", 0) == 0;
-    float ta = rating(raw, Rating::turf_average, 1), da = rating(raw, Rating::dirt_average, 1);
-    float expected = turf_today ? 0.7f * ta + 0.3f * da : 0.3f * ta + 0.7f * da;
-    EXPECT_FLOAT_EQ(rating(raw, Rating::surface, 1), expected) << track;
+    ASSERT_FLOAT_EQ(rating(raw, Rating::turf_average, 1), 63.0f);
+    ASSERT_FLOAT_EQ(rating(raw, Rating::dirt_average, 1), 75.0f);
+    EXPECT_FLOAT_EQ(rating(raw, Rating::surface, 1), c.blend) << c.track;
   }
 }
 
@@ -142,6 +144,25 @@ TEST(RawRatings, PopularityAndStability) {
   EXPECT_FLOAT_EQ(rating(raw, Rating::popularity, 3), (3.5f + 5.0f) / 2);
   EXPECT_FLOAT_EQ(rating(raw, Rating::stability, 3), (15.0f + 20.0f) / 2);
   EXPECT_FLOAT_EQ(rating(raw, Rating::popularity, 4), (3.5f + 5.0f) / 2);
+}
+
+TEST(RawRatings, PopularityAndStabilityOfOnePastRace) {
+  // popularity = runners / popularity order; stability = 100 / (finishing position + popularity order),
+  // a race without a finishing position counting as runners / 2.
+  struct Case { float runners, position, popularity_order; float popularity, stability; };
+  const Case cases[] = {
+      {12, 1, 1, 12.0f, 50.0f},         // a win as favourite
+      {16, 1, 4, 4.0f, 20.0f},          // a win from fourth in the betting
+      {16, 0, 4, 4.0f, 100.0f / 12},    // no position: 8th of 16
+      {10, 2, 3, 10.0f / 3, 20.0f},
+      {18, 18, 18, 1.0f, 100.0f / 36},
+  };
+  for (const Case& c : cases) {
+    LoadedRace race = loaded_race({{"A", {PastFields{0, 10, c.runners, c.position, c.popularity_order}}}});
+    RatingTable raw = raw_ratings(race);
+    EXPECT_FLOAT_EQ(rating(raw, Rating::popularity, 1), c.popularity) << c.runners << " " << c.position;
+    EXPECT_FLOAT_EQ(rating(raw, Rating::stability, 1), c.stability) << c.runners << " " << c.position;
+  }
 }
 
 TEST(Ratings, StandardisedWithinTheRace) {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "common/lenient_number.h"
+#include "common/product_banner.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
 #include "predictor/scoring/number_pictures.h"
-#include "predictor/scoring/product_banner.h"
 #include "predictor/scoring/summary_fields.h"
 
 namespace pavu {

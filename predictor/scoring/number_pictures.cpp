@@ -89,12 +89,6 @@ std::string percentage(float rate) {
   return text;
 }
 
-std::string race_number_text(int value) {
-  // Appended rather than summed: g++ 12 at -O3 wrongly warns of overlapping copies (-Wrestrict) in a
-  // literal + std::string sum.
-  std::string text = value < 0 ? "" : " ";
-  text.append(std::to_string(value));
-  return text;
-}
+std::string race_number_text(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 }  // namespace pavu

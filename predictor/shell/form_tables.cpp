@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "predictor/scoring/product_banner.h"
+#include "common/product_banner.h"
 #include "predictor/shell/form_layout.h"
 
 namespace pavu {

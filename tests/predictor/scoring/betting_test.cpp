@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "common/racecourse.h"
 #include "common/sjis.h"
-#include "predictor/scoring/product_banner.h"
 #include "scoring_fixture.h"
 
 namespace pavu {
@@ -64,6 +64,34 @@ TEST(Betting, DominanceMarginChoosesTheCombinations) {
   }
 }
 
+TEST(Betting, EachCoursesMarginAndCloseCombinations) {
+  // The margins and the pairs of a close race as the betting rules give them, course by course in the
+  // racecourse order; places 1..5 are a..e.
+  struct Course { const char* name; float margin; std::array<PlacePair, 4> close; };
+  constexpr std::array<PlacePair, 4> kAll = {{{1, 2}, {1, 3}, {1, 4}, {1, 5}}};
+  const Course courses[] = {
+      {"札幌", 8, kAll},   {"函館", 4, kAll},   {"福島", 10, kAll},  {"新潟", 100, kAll},
+      {"東京", 6, {{{1, 2}, {1, 4}, {2, 3}, {2, 4}}}},              {"中山", 8, kAll},
+      {"中京", 10, kAll},  {"京都", 10, {{{1, 2}, {2, 3}, {1, 5}, {2, 5}}}},
+      {"阪神", 100, kAll}, {"小倉", 10, kAll},
+  };
+  ASSERT_EQ(course_betting_table().size(), std::size(courses));
+  for (std::size_t k = 0; k < std::size(courses); ++k) {
+    const CourseBetting& table = course_betting_table()[k];
+    EXPECT_EQ(table.name, courses[k].name);
+    EXPECT_EQ(table.dominance_margin, courses[k].margin) << courses[k].name;
+    for (std::size_t p = 0; p < 4; ++p) {
+      EXPECT_EQ(table.close_pairs[p].first, courses[k].close[p].first) << courses[k].name << " pair " << p + 1;
+      EXPECT_EQ(table.close_pairs[p].second, courses[k].close[p].second) << courses[k].name << " pair " << p + 1;
+    }
+  }
+  // At 京都 a lead of exactly 10 is close and one of 10.25 dominant.
+  EXPECT_EQ(line_of("京都", ranking_of({1, 2, 3, 4, 5, 6}, {70, 60, 40, 39, 38, 37})).substr(7),
+            " 01-02 02-03 01-05 02-05");
+  EXPECT_EQ(line_of("京都", ranking_of({1, 2, 3, 4, 5, 6}, {70.25f, 60, 40, 39, 38, 37})).substr(7),
+            " 01-02 01-03 01-04 01-05");
+}
+
 TEST(Betting, FourRunnersLeaveOutTheFifth) {
   Ranking ranking = ranking_of({4, 2, 1, 3}, {55, 52, 47, 46});
   std::string kyoto = line_of("京都", ranking);
@@ -78,17 +106,18 @@ TEST(Betting, MeetingLineAndHeaders) {
   EXPECT_EQ(sjis_to_utf8(line), " 東京  96 年 5 回 8 日目 12月15日 [0003] 「ＰＡＶＵ for WIN v1.02」");
   EXPECT_EQ(line.size(), 67u);
 
-  fields.month_day = "0105";
-  EXPECT_EQ(sjis_to_utf8(meeting_line(testing::race_summary(fields))),
-            " 東京  96 年 5 回 8 日目   1月5日 [0003] 「ＰＡＶＵ for WIN v1.02」");
+  // Two blanks stand before a month of 9 or less.
+  struct Case { const char* month_day; const char* shown; };
+  const Case months[] = {{"0105", "   1月5日"}, {"0915", "   9月15日"}, {"1001", " 10月1日"}, {"1130", " 11月30日"}};
+  for (const Case& c : months) {
+    fields.month_day = c.month_day;
+    EXPECT_EQ(sjis_to_utf8(meeting_line(testing::race_summary(fields))),
+              std::string(" 東京  96 年 5 回 8 日目") + c.shown + " [0003] 「ＰＡＶＵ for WIN v1.02」")
+        << c.month_day;
+  }
 
   EXPECT_EQ(betting_file_header("M"), std::string(78, '-') + "\r\nM\r\n" + std::string(78, '-') + "\r\n");
   EXPECT_EQ(betting_text_header("M"), std::string(46, '-') + "\r\nM\r\n" + std::string(46, '-') + "\r\n");
-}
-
-TEST(Betting, BannerFitsItsField) {
-  EXPECT_EQ(sjis(kBettingFileBanner).size(), 26u);
-  EXPECT_EQ(kProductBanner, "「ＰＡＶＵ for WIN ver1.02」");
 }
 
 }  // namespace

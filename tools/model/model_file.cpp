@@ -59,19 +59,30 @@ std::string score_json(const ScoreTriple& s) {
 
 // ---- reading: a small JSON reader, enough for this file and strict about what it takes
 
+// Members are a struct of their own, not std::pair: a pair needs its Value complete where Value is
+// still being declared, which clang with libstdc++ rejects.
+struct Member;
+
 struct Value {
   enum class Kind { null, boolean, number, text, list, object } kind = Kind::null;
   double number = 0;
   std::string text;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<Member> members;
 
-  const Value* member(std::string_view name) const {
-    for (const auto& [key, value] : members)
-      if (key == name) return &value;
-    return nullptr;
-  }
+  const Value* member(std::string_view name) const;
 };
+
+struct Member {
+  std::string key;
+  Value value;
+};
+
+const Value* Value::member(std::string_view name) const {
+  for (const auto& [key, value] : members)
+    if (key == name) return &value;
+  return nullptr;
+}
 
 class Reader {
  public:
@@ -153,7 +164,7 @@ class Reader {
         skip_blanks();
         std::string key = read_text();
         expect(':');
-        value.members.emplace_back(std::move(key), read_value(depth + 1));
+        value.members.push_back({std::move(key), read_value(depth + 1)});
       } while (take(','));
       expect('}');
     } else if (c == '[') {

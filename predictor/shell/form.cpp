@@ -1,6 +1,7 @@
 #include "predictor/shell/form.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -177,6 +179,15 @@ int Form::pixels(int twips) const {
   return twips_to_pixels(twips, logicalDpiY());
 }
 
+namespace {
+
+QEvent::Type frame_check_event() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+}  // namespace
+
 QPoint place_on_screen(const QRect& window, const QRect& screen) {
   const int x = std::max(screen.left(), std::min(window.left(), screen.right() + 1 - window.width()));
   const int y = std::max(screen.top(), std::min(window.top(), screen.bottom() + 1 - window.height()));
@@ -185,29 +196,53 @@ QPoint place_on_screen(const QRect& window, const QRect& screen) {
 
 bool Form::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  // The frame is known only once the window manager has framed the window, which it may do without
-  // moving the client area (then only the first paint tells); the client area is then shrunk so that
-  // the whole window keeps the size of the forms. A window that is shown, or whose frame has just
-  // become known, is kept on the screen; a window the user moves is left where it is put.
+  // The frame is known only once the window manager has framed the window; the client area is then
+  // shrunk so that the whole window keeps the size of the forms. A window that is shown, or whose frame
+  // has just become known, is kept on the screen; a window the user moves is left where it is put.
   if (event->type() == QEvent::Show) {
     fit_to_frame();
     keep_on_screen();
-  } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) && fit_to_frame()) {
-    keep_on_screen();
+  } else if (event->type() == QEvent::Move || event->type() == frame_check_event()) {
+    frame_check_posted_ = false;
+    if (fit_to_frame()) keep_on_screen();
   }
   return handled;
+}
+
+bool Form::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+  // A window manager may frame the window without moving its client area, and then nothing reaches
+  // the widget: look at the frame again once the window system's event has been handled.
+  if (!frame_check_posted_) {
+    frame_check_posted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(frame_check_event()));
+  }
+  return QWidget::nativeEvent(type, message, result);
 }
 
 void Form::keep_on_screen() {
   const QScreen* on = screen();
   if (!on) return;
-  const QRect outer = frameGeometry();
+  const QRect outer = geometry().marginsAdded(frame_margins());
   const QPoint place = place_on_screen(outer, on->availableGeometry());
-  if (place != outer.topLeft()) move(place);
+  if (place == outer.topLeft()) return;
+  // The client area is placed inside the frame at its new place: a move of the frame would be compared
+  // with the widget's own, possibly stale, idea of where its frame is and could be taken for no move.
+  const QMargins frame = frame_margins();
+  setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+}
+
+QMargins Form::frame_margins() {
+  // Asked of the window itself (the widget's own copy of the frame is brought up to date only when the
+  // window moves or changes size). While the window manager reframes a window the answer may be no
+  // frame for a moment; a frame once seen is kept.
+  const QMargins now = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+  if (!now.isNull()) known_frame_ = now;
+  return known_frame_;
 }
 
 bool Form::fit_to_frame() {
-  QSize frame = frameGeometry().size() - geometry().size();
+  const QMargins margins = frame_margins();
+  QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
   frame = frame.expandedTo(QSize(0, 0));
   if (frame == fitted_frame_) return false;
   fitted_frame_ = frame;

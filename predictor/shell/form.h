@@ -3,6 +3,7 @@
 // control_object_name), place, font, colours, alignment, tab order and visibility.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -42,6 +43,7 @@ class Form : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -49,6 +51,7 @@ class Form : public QWidget {
   // Returns whether the window's size changed.
   bool fit_to_frame();
   void keep_on_screen();
+  QMargins frame_margins();
   int pixels(int twips) const;
 
   const WindowLayout& layout_;
@@ -56,6 +59,8 @@ class Form : public QWidget {
   QSize outer_size_;
   int least_client_height_ = 0;
   QSize fitted_frame_{-1, -1};  // frame size the client size was last fitted to
+  bool frame_check_posted_ = false;
+  QMargins known_frame_;
 };
 
 }  // namespace pavu

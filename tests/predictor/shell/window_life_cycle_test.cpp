@@ -173,11 +173,12 @@ TEST_F(WindowLifeCycle, AWindowThatWouldRunOffTheScreenIsMovedOntoIt) {
   const QRect screen = ka.screen()->availableGeometry();
   ka.move(screen.right() - 100, screen.bottom() - 50);
   shell.show(Window::KA);
-  ASSERT_TRUE(testing::wait_until([&] { return ka.isVisible(); }));
+  // The window system places the window; the widget learns of it a moment later.
+  ASSERT_TRUE(testing::wait_until([&] { return ka.isVisible() && screen.contains(ka.frameGeometry()); }))
+      << "KA fits on the screen";
   const QRect outer = ka.frameGeometry();
   EXPECT_EQ(outer.topLeft(), place_on_screen(QRect(screen.right() - 100, screen.bottom() - 50, outer.width(),
                                                   outer.height()), screen));
-  EXPECT_TRUE(screen.contains(outer)) << "KA fits on the screen";
   // Moved by the user afterwards, even partly off the screen, it stays where it is put.
   ka.move(screen.right() - 100, 10);
   EXPECT_EQ(ka.frameGeometry().topLeft(), QPoint(screen.right() - 100, 10));
@@ -189,8 +190,14 @@ TEST(ScaledScreen, EveryWindowLiesOnTheScreenAsFarAsItFits) {
   for (Window w : {Window::OP, Window::YS, Window::KAISAI, Window::SHO, Window::KA}) {
     Form form(window_layouts()[static_cast<std::size_t>(w)], {});
     form.show();
-    ASSERT_TRUE(testing::wait_until([&] { return form.isVisible(); }));
     const QRect screen = form.screen()->availableGeometry();
+    // The window system places the window; the widget learns of it a moment later.
+    testing::wait_until([&] {
+      const QRect outer = form.frameGeometry();
+      return form.isVisible() && outer.left() >= screen.left() && outer.top() >= screen.top() &&
+             (outer.right() <= screen.right() || outer.left() == screen.left()) &&
+             (outer.bottom() <= screen.bottom() || outer.top() == screen.top());
+    });
     const QRect outer = form.frameGeometry();
     const std::string where = std::string(window_name(w)) + " on a " + std::to_string(screen.width()) + " x " +
                               std::to_string(screen.height()) + " screen";

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblhasa-dev libncurses-dev
   qt6-base-dev fonts-ipafont
-  xvfb twm tmux x11-apps imagemagick
+  xvfb twm xfonts-base tmux x11-apps imagemagick
   help2man dpkg-dev
   clang-14 libclang-rt-14-dev
 )

@@ -106,23 +106,25 @@ ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& ra
   const std::size_t line_count = 9 + 2 * static_cast<std::size_t>(std::max(outcome.ranking.runner_count, 0));
   block.file_text.reserve(line_count * kLongestLine);
   block.window_lines.reserve(line_count);
-  auto add = [&block](const std::string& file_line, std::string window_line) {
+  // The file's line is the window line from `skip` on; the window line is then moved, not copied.
+  auto add = [&block](std::string_view file_line, std::string window_line) {
     block.file_text.append(file_line).append("\r\n");
     block.window_lines.push_back(std::move(window_line));
   };
-  const std::string header = race_header_line(race_one_summary, race.summary, race.number);
+  auto add_same = [&block](std::string line, std::size_t skip) {
+    block.file_text.append(line, skip).append("\r\n");
+    block.window_lines.push_back(std::move(line));
+  };
   add(report_rule(false), report_rule(true));
-  add(header, header);
+  add_same(race_header_line(race_one_summary, race.summary, race.number), 0);
   add(report_rule(false), report_rule(true));
   add(rating_table_header(false), rating_table_header(true));
+  // A rating line of the window is that of the file after one more leading blank, so it is built once.
   for (int runner = 1; runner <= outcome.ranking.runner_count; ++runner)
-    add(rating_line(race, outcome, runner, false), rating_line(race, outcome, runner, true));
+    add_same(rating_line(race, outcome, runner, true), 1);
   add(report_rule(false), report_rule(true));
   add(place_rate_table_header(false), place_rate_table_header(true));
-  for (int runner = 1; runner <= outcome.ranking.runner_count; ++runner) {
-    std::string line = place_rate_line(race, outcome, runner);
-    add(line, line);
-  }
+  for (int runner = 1; runner <= outcome.ranking.runner_count; ++runner) add_same(place_rate_line(race, outcome, runner), 0);
   add(report_rule(false), report_rule(true));
   return block;
 }

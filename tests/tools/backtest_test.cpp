@@ -203,6 +203,18 @@ TEST(ResultIndex, FindsOneResultPerNameAndDayAndNeverGuesses) {
   index.add_line(test::result_line(d, tokyo, 96, 1207, 1, 4, 2));  // a day not wanted
   index.add_line(test::result_line(e, tokyo, 96, 1214, 1, 5, 2));
   index.mark_shared_name(e, day);
+  // A block with a finishing position whose status (byte 80 of the block, 717 of the line) says the
+  // horse did not finish; and one with a two-digit position among digits.
+  const std::string f = test::runner_name("アサ", 7), g = test::runner_name("アサ", 8);
+  std::string stopped = test::result_line(f, tokyo, 96, 1214, 1, 7, 4);
+  ASSERT_EQ(stopped.substr(712, 2), " 4");
+  ASSERT_EQ(stopped[716], '0');
+  stopped[716] = '1';
+  index.add_line(stopped);
+  std::string twelfth = test::result_line(g, tokyo, 96, 1214, 1, 8, 12);
+  twelfth.replace(711, 1, "9");
+  twelfth.replace(714, 2, "99");
+  index.add_line(twelfth);
 
   struct Case {
     std::string name;
@@ -211,14 +223,15 @@ TEST(ResultIndex, FindsOneResultPerNameAndDayAndNeverGuesses) {
   };
   const std::vector<Case> cases = {{a, Finding::finished, 3},   {b, Finding::ambiguous, 0}, {c, Finding::did_not_finish, 0},
                                    {d, Finding::not_found, 0},  {e, Finding::ambiguous, 0},
-                                   {test::runner_name("アサ", 6), Finding::not_found, 0}};
+                                   {test::runner_name("アサ", 6), Finding::not_found, 0},
+                                   {f, Finding::did_not_finish, 0}, {g, Finding::finished, 12}};
   for (const Case& k : cases) {
     RunnerResult result = index.find(k.name, day);
     EXPECT_EQ(result.finding, k.finding) << sjis_to_utf8(k.name);
     EXPECT_EQ(result.position, k.position) << sjis_to_utf8(k.name);
   }
   EXPECT_EQ(index.find(a, 6961214).finding, Finding::not_found) << "another course the same day";
-  EXPECT_EQ(index.size(), 4u) << "blocks of days not wanted are not kept";
+  EXPECT_EQ(index.size(), 6u) << "blocks of days not wanted are not kept";
 }
 
 // ---- Counting one race ---------------------------------------------------------------------------

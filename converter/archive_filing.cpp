@@ -568,6 +568,9 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
   if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
     const std::string cards_name = pavu::race_card_file_name(result.meeting_code);
     const std::string horses_name = pavu::horse_record_file_name(result.meeting_code);
+    // The old race-card file is kept aside, so that it comes back should the horse records not take
+    // their name: the pair is replaced whole or not at all.
+    const bool kept_aside = folder->keep_aside(system_name(cards_name));
     int error = folder->move_replacing(cards, system_name(cards_name));
     if (error == 0) {
       result.race_cards_renamed = true;
@@ -576,6 +579,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
         result.filed = true;
       } else {
         result.rename_failure = horses_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");
+        if (folder->put_back(system_name(cards_name), kept_aside)) result.race_cards_renamed = false;
       }
     } else {
       result.rename_failure = cards_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");

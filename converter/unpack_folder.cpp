@@ -94,6 +94,21 @@ int UnpackFolder::move_to_new_name(const std::string& name, const std::string& t
   return 0;
 }
 
+namespace {
+constexpr const char* kKeptAside = "entry-0";
+}  // namespace
+
+bool UnpackFolder::keep_aside(const std::string& target) {
+  if (::linkat(work_.fd(), target.c_str(), fd_, kKeptAside, 0) != 0) return false;
+  entries_.push_back(kKeptAside);
+  return true;
+}
+
+bool UnpackFolder::put_back(const std::string& target, bool kept) {
+  if (kept) return move_replacing(kKeptAside, target) == 0;
+  return ::unlinkat(work_.fd(), target.c_str(), 0) == 0;
+}
+
 UnpackFolder::Leftover UnpackFolder::remove_leftover(const WorkFolder& work) {
   struct stat status {};
   if (::fstatat(work.fd(), kUnpackFolder, &status, AT_SYMLINK_NOFOLLOW) != 0) return Leftover::none;

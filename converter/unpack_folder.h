@@ -31,6 +31,12 @@ class UnpackFolder {
   int move_replacing(const std::string& name, const std::string& target);
   int move_to_new_name(const std::string& name, const std::string& target);
 
+  // Keeps what stands under `target` in the working directory aside in the folder (a second link to the
+  // same file); false when nothing stands there or it cannot be kept. put_back then brings it back over
+  // `target`, or (when nothing was kept) removes the file moved there; true when that worked.
+  bool keep_aside(const std::string& target);
+  bool put_back(const std::string& target, bool kept);
+
   // What a converter that was killed left behind, looked for at the start (under the lock).
   enum class Leftover { none, removed, not_ours };
   static Leftover remove_leftover(const WorkFolder& work);

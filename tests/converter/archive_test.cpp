@@ -319,6 +319,31 @@ TEST(FileArchiveTest, NamesThatCannotBeWrittenAreReported) {
   EXPECT_NE(console.row_utf8(10).find("R2405125.JRA にできません"), std::string::npos) << console.row_utf8(10);
 }
 
+// When the horse records cannot take their name, the race-card file just filed gives way to the old
+// one again (or goes when there was none): the pair is replaced whole or not at all.
+TEST(FileArchiveTest, PairIsReplacedWholeOrNotAtAll) {
+  for (bool old_cards : {true, false}) {
+    SCOPED_TRACE(old_cards ? "an old race-card file" : "no race-card file yet");
+    Workspace ws;
+    copy_fixture("9612155.LZH", ws.work);
+    if (old_cards) write_file(ws.work / "R9612155.JRA", "old race cards");
+    fs::create_directories(ws.work / "H9612155.JRA" / "inside");
+    MemoryConsole console;
+    FilingResult result = file_archive(console, WorkFolder(ws.work), "9612155.LZH");
+    EXPECT_FALSE(result.filed);
+    EXPECT_FALSE(result.race_cards_renamed);
+    if (old_cards) {
+      EXPECT_EQ(read_file(ws.work / "R9612155.JRA"), "old race cards");
+    } else {
+      EXPECT_FALSE(fs::exists(ws.work / "R9612155.JRA"));
+    }
+    EXPECT_TRUE(fs::is_directory(ws.work / "H9612155.JRA" / "inside"));
+    EXPECT_NE(console.row_utf8(9).find("H9612155.JRA にできません"), std::string::npos) << console.row_utf8(9);
+    EXPECT_EQ(console.row_utf8(10), "  R9612155.JRA と H9612155.JRA は元のままです。");
+    EXPECT_FALSE(fs::exists(ws.work / ".kalvo14-unpacking"));
+  }
+}
+
 TEST(FileArchiveTest, MissingArchiveIsReportedByName) {
   Workspace ws;
   MemoryConsole console;

@@ -45,25 +45,29 @@ void draw_trial_factors(Source& random, std::span<float> factors) {
   }
 }
 
-// Field width of the place counting, a multiple of the processor's vector width; unused places hold -inf.
-constexpr std::size_t kCountedWidth = 20;
-static_assert(kCountedWidth >= kMaxRunners);
+// Field widths of the place counting, multiples of the processor's vector width; unused places hold
+// -inf. Most fields have 16 runners or fewer, and their trials count over the narrower width.
+constexpr std::size_t kNarrowWidth = 16, kFullWidth = 20;
+static_assert(kFullWidth >= kMaxRunners);
+
+using PlaceCounts = std::array<std::array<int, kCountedPlaces>, kMaxRunners>;
 
 // Which runner (index) takes each of the first `placed` places of a trial, as the exchange procedure
 // gives them: runner i takes the place given by how many runners scored more than it. That is the
 // exchange procedure's result whenever each of the first places is taken by exactly one runner; runners
 // of equal scores there (or a score that is not a number) take one place together and leave the next
 // empty, and then the function returns false and the caller lets the exchange procedure decide.
-bool settle_places_by_count(const std::array<float, kCountedWidth>& scores, std::size_t n, std::size_t placed,
+template <std::size_t Width>
+bool settle_places_by_count(const std::array<float, Width>& scores, std::size_t n, std::size_t placed,
                             std::array<int, kCountedPlaces>& runner_at) {
   // Counted for all runners at once, one other runner at a time: a loop of fixed width the compiler
   // turns into vector comparisons.
-  std::array<int, kCountedWidth> above{};
+  std::array<int, Width> above{};
   for (std::size_t j = 0; j < n; ++j) {
     const float other = scores[j];
-    for (std::size_t i = 0; i < kCountedWidth; ++i) above[i] += static_cast<int>(other > scores[i]);
+    for (std::size_t i = 0; i < Width; ++i) above[i] += static_cast<int>(other > scores[i]);
   }
-  std::array<int, kCountedWidth> runner_of_place{}, takers{};
+  std::array<int, Width> runner_of_place{}, takers{};
   for (std::size_t i = 0; i < n; ++i) {
     runner_of_place[static_cast<std::size_t>(above[i])] = static_cast<int>(i);
     ++takers[static_cast<std::size_t>(above[i])];
@@ -76,13 +80,10 @@ bool settle_places_by_count(const std::array<float, kCountedWidth>& scores, std:
   return one_each;
 }
 
-template <typename Source>
-PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
-  const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
-  std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
-  std::array<float, kMostFactors> factors;
-  draw_trial_factors(random, std::span<float>(factors.data(), static_cast<std::size_t>(kTrials) * n));
-  std::array<float, kCountedWidth> trial_scores;
+// The trials of a field of n runners (n ≤ Width) with their factors, counted into counts.
+template <std::size_t Width>
+void run_trials(std::span<const float> overall_scores, std::size_t n, const float* factors, PlaceCounts& counts) {
+  std::array<float, Width> trial_scores;
   trial_scores.fill(-std::numeric_limits<float>::infinity());
   std::array<float, kMaxRunners> exchange_scores{};
   std::array<int, kMaxRunners> exchange_order{};
@@ -102,6 +103,16 @@ PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
     }
     for (std::size_t place = 0; place < placed; ++place) ++counts[static_cast<std::size_t>(runner_at[place])][place];
   }
+}
+
+template <typename Source>
+PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
+  const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
+  PlaceCounts counts{};
+  std::array<float, kMostFactors> factors;
+  draw_trial_factors(random, std::span<float>(factors.data(), static_cast<std::size_t>(kTrials) * n));
+  if (n <= kNarrowWidth) run_trials<kNarrowWidth>(overall_scores, n, factors.data(), counts);
+  else run_trials<kFullWidth>(overall_scores, n, factors.data(), counts);
 
   constexpr float kSmallRate = 0.1f;
   PlaceRates rates{};

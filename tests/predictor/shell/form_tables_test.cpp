@@ -115,6 +115,13 @@ TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
     EXPECT_EQ(w->background, kLightGrey) << c.window;
     EXPECT_EQ(w->state, c.window == "YOSOU" ? WindowState::hidden_and_disabled : WindowState::normal);
   }
+  struct Font { std::string_view window, face; double points; };
+  const Font fonts[] = {{"OP", "", 0},          {"YS", "", 0},          {"KAISAI", "ＭＳ ゴシック", 13.5},
+                        {"YOSOU", "ＭＳ 明朝", 18}, {"SHO", "ＭＳ 明朝", 8.25}, {"KA", "", 0}};
+  for (const Font& f : fonts) {
+    EXPECT_EQ(find_window_layout(f.window)->font.face, f.face) << f.window;
+    EXPECT_EQ(find_window_layout(f.window)->font.points, f.points) << f.window;
+  }
   // Every control starts inside its window.
   for (const ControlLayout& c : control_layouts()) {
     const WindowLayout* w = find_window_layout(c.window);
@@ -128,6 +135,62 @@ TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
   EXPECT_EQ(twips_to_pixels(3510, 96), 234);
   EXPECT_EQ(twips_to_pixels(1440, 120), 120);
   EXPECT_EQ(twips_to_pixels(8, 96), 1);  // half a pixel and more rounds up
+}
+
+TEST(FormTables, EveryControlsPlaceSizeFontAndColoursAreTheForms) {
+  // Typed from the forms, window by window; an empty face is the default font, an empty colour the
+  // control's default.
+  constexpr std::optional<Rgb> kDefault, kRed = Rgb{255, 0, 0}, kBlue = Rgb{0, 0, 255},
+                                         kOrange = Rgb{255, 128, 0}, kPeach = Rgb{255, 224, 192}, kGrey = kLightGrey;
+  constexpr Alignment kC = Alignment::centred, kL = Alignment::left;
+  struct Row {
+    std::string_view window, name;
+    int element, left, top, width, height;
+    std::string_view face;
+    double points;
+    std::optional<Rgb> text_colour, background;
+    Alignment alignment;
+  };
+  const Row rows[] = {
+      {"OP", "Label1", -1, 480, 1080, 6615, 735, "ＭＳ ゴシック", 18, kRed, kGrey, kC},
+      {"OP", "C1", -1, 1680, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kDefault, kL},
+      {"OP", "C3", -1, 4080, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kPeach, kL},
+      {"OP", "Label2", -1, 360, 720, 6975, 375, "ＭＳ ゴシック", 18, kRed, kGrey, kC},
+      {"YS", "LIST1", -1, 600, 1200, 3255, 3630, "ＭＳ 明朝", 18, kDefault, kDefault, kL},
+      {"YS", "Label1", -1, 1200, 120, 2055, 495, "ＭＳ 明朝", 18, kBlue, kGrey, kC},
+      {"YS", "Text1", -1, 600, 600, 3255, 495, "ＭＳ ゴシック", 18, kDefault, kDefault, kL},
+      {"YS", "Command2", -1, 4320, 4200, 1455, 615, "System", 13.5, kDefault, kDefault, kL},
+      {"KAISAI", "Command1", -1, 600, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL},
+      {"KAISAI", "Command2", -1, 4920, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL},
+      {"KAISAI", "Label1", 0, 120, 1200, 7815, 375, "ＭＳ ゴシック", 13.5, kOrange, kGrey, kC},
+      {"KAISAI", "Label1", 1, 1080, 120, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey, kC},
+      {"KAISAI", "Label2", -1, 840, 2280, 6015, 375, "ＭＳ 明朝", 13.5, kDefault, kGrey, kC},
+      {"YOSOU", "Label2", -1, 720, 960, 5775, 375, "ＭＳ 明朝", 13.5, kDefault, kGrey, kC},
+      {"YOSOU", "Label1", -1, 960, 360, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey, kC},
+      {"SHO", "Command15", -1, 120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
+      {"SHO", "Command13", -1, 6120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
+      {"SHO", "Text1", -1, 120, 240, 8535, 3855, "", 0, kDefault, kDefault, kL},
+      {"SHO", "Command14", -1, 3120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
+      {"KA", "Text1", -1, 240, 240, 8175, 3255, "", 0, kDefault, kDefault, kL},
+      {"KA", "Command1", -1, 600, 3840, 2055, 375, "", 0, kDefault, kDefault, kL},
+      {"KA", "Command2", -1, 3360, 3840, 2055, 375, "", 0, kDefault, kDefault, kL},
+      {"KA", "Command3", -1, 6120, 3840, 2055, 390, "", 0, kDefault, kDefault, kL},
+  };
+  ASSERT_EQ(control_layouts().size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.window) + "." + std::string(row.name) + " " + std::to_string(row.element));
+    const ControlLayout* found = nullptr;
+    for (const ControlLayout& c : controls_of(row.window))
+      if (c.name == row.name && c.element == row.element) found = &c;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::tie(found->left, found->top, found->width, found->height),
+              std::tie(row.left, row.top, row.width, row.height));
+    EXPECT_EQ(found->font.face, row.face);
+    EXPECT_EQ(found->font.points, row.points);
+    EXPECT_EQ(found->text_colour, row.text_colour);
+    EXPECT_EQ(found->background, row.background);
+    EXPECT_EQ(found->alignment, row.alignment);
+  }
 }
 
 TEST(FormTables, OnlyKaisaisInstructionStartsHidden) {

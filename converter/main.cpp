@@ -16,16 +16,17 @@ const pavu::cli::Program kConverterProgram = {
     .name = "kalvo14",
     .synopsis = "kalvo14",
     .description =
-        "The converter: lists the race-data archives (named like 9612155.lzh: year, month, day and\n"
-        "racecourse) of the current directory in a terminal of at least 80 × 25, unpacks the ones chosen\n"
-        "by list number (* for all of them) and files their race cards and horse records as R<code>.JRA\n"
-        "and H<code>.JRA in the same directory, for the predictor. An empty answer ends it.\n",
+        "The converter: lists the race-data archives of the current directory (named\n"
+        "like 9612155.lzh: year, month, day and racecourse) in a terminal of at least\n"
+        "80 x 25, unpacks the ones chosen by list number (* for all of them) and files\n"
+        "their race cards and horse records as R<code>.JRA and H<code>.JRA in the same\n"
+        "directory, for the predictor. An empty answer ends it.\n",
     .operands = {},
-    .epilogue = "While it works it keeps the files tmp (the choices made) and ooo.tmp (the position of a\n"
-                "batch) in the directory; a normal end removes both, and an interrupted run continues from\n"
-                "them at the next start.\n"
-                "Exit status: 0 when the converter ended normally, 1 when an archive could not be filed or\n"
-                "there is no terminal, 2 when the command line is wrong.\n",
+    .epilogue = "While it works it keeps the files tmp (the choices made) and ooo.tmp (the\n"
+                "position of a batch) in the directory; a normal end removes both, and an\n"
+                "interrupted run continues from them at the next start.\n"
+                "Exit status: 0 when the converter ended normally, 1 when an archive could not\n"
+                "be filed or there is no terminal, 2 when the command line is wrong.\n",
 };
 
 }  // namespace

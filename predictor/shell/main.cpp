@@ -22,14 +22,15 @@ const pavu::cli::Program kPredictorProgram = {
     .name = "pavu102",
     .synopsis = "pavu102 [QT-OPTION]...",
     .description =
-        "The predictor: six small windows. It reads PAVU.CFG in the current directory, lists the meeting\n"
-        "days filed in its data folder (R<code>.JRA race cards and H<code>.JRA horse records), predicts\n"
-        "the chosen day and shows the report and the betting combinations, which it also writes to its\n"
-        "output folder as S<code>.SHO (appended to) and K<code>.003.\n",
+        "The predictor: six small windows. It reads PAVU.CFG in the current directory,\n"
+        "lists the meeting days filed in its data folder (R<code>.JRA race cards and\n"
+        "H<code>.JRA horse records), predicts the chosen day and shows the report and the\n"
+        "betting combinations, which it also writes to its output folder as S<code>.SHO\n"
+        "(appended to) and K<code>.003.\n",
     .operands = "  QT-OPTION  Qt's own options, such as -platform offscreen, are passed to Qt\n",
-    .epilogue = "PAVU.CFG holds two fields on one line, separated by a comma: the data folder and the output\n"
-                "folder, each a path ending in \"/\", such as ./,output/ (\"./\" is the current directory; a\n"
-                "field in double quotes may hold a comma).\n"
+    .epilogue = "PAVU.CFG holds two fields on one line, separated by a comma: the data folder\n"
+                "and the output folder, each a path ending in \"/\", such as ./,output/ (\"./\" is\n"
+                "the current directory; a field in double quotes may hold a comma).\n"
                 "Exit status: 0 when the program was ended from its windows.\n",
 };
 

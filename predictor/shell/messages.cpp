@@ -17,9 +17,9 @@ struct KnownFailure {
 constexpr KnownFailure kKnownFailures[] = {
     {kFileNotFound, "ファイルが見つかりません"},
     {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
-    {"read error", "ファイルを読み込めません"},
     {kOutOfMemory, "メモリが足りません"},
     {kDayBeingPredicted, "この開催日はほかの予想で実行中です"},
+    {kUnknownFailure, "不明なエラー"},
 };
 
 QString utf8(std::string_view text) {

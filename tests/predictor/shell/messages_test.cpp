@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/day_lock.h"
+#include "common/failure.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/shell/messages.h"
@@ -14,9 +15,9 @@ TEST(Messages, FailuresAreToldInJapaneseWithTheFile) {
   const Case cases[] = {
       {kFileNotFound, "ファイルが見つかりません"},
       {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
-      {"read error", "ファイルを読み込めません"},
-      {"out of memory", "メモリが足りません"},
+      {kOutOfMemory, "メモリが足りません"},
       {kDayBeingPredicted, "この開催日はほかの予想で実行中です"},
+      {kUnknownFailure, "不明なエラー"},
       {"No space left on device", "No space left on device"},  // the system's reason stays as given
   };
   for (const Case& c : cases) {

@@ -540,7 +540,7 @@ TEST_F(PredictorFlow, AnyOtherFailureOfTheRunShowsItsReasonAndEnds) {
   const Case cases[] = {
       {[] { throw std::bad_alloc(); }, "原因: メモリが足りません\nプログラムを終了します。"},
       {[] { throw std::runtime_error("no converter"); }, "原因: no converter\nプログラムを終了します。"},
-      {[] { throw 42; }, "原因: unknown failure\nプログラムを終了します。"},
+      {[] { throw 42; }, "原因: 不明なエラー\nプログラムを終了します。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-targets=(fuzz_race_run fuzz_config fuzz_meeting_text fuzz_unpack)
+mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
 seconds=$((48 / ${#targets[@]}))
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

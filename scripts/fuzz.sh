@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]
 #
-# TARGET is fuzz_race_run, fuzz_config, fuzz_meeting_text or fuzz_unpack. SECONDS (default 60) bounds the run. Extra
+# TARGET is one of the targets listed in tests/fuzz/fuzz_targets.h. SECONDS (default 60) bounds the run. Extra
 # options go to libFuzzer as they are, e.g. -fork=2 for two processes, or -runs=N to stop after N inputs.
 # New inputs are kept in build-fuzz/fuzz-corpus/TARGET; a finding stops the run with a non-zero status and
 # leaves its input in build-fuzz/fuzz-findings/TARGET/. Copy such an input to
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(fuzz_race_run fuzz_config fuzz_meeting_text fuzz_unpack)
+mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
 usage() {
   echo "usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]  (TARGET: ${targets[*]})" >&2
   exit 2

@@ -53,15 +53,19 @@ float summary_runner_count(std::string_view summary) {
   return read_number_f(cut_field(summary, summary_field::kRunners));
 }
 
+const TrackTexts& track_texts() {
+  static const TrackTexts texts;
+  return texts;
+}
+
 std::string track_text(std::string_view track_code_field) {
-  static const std::string turf_left = sjis("芝左"), turf_right = sjis("芝右"), dirt_left = sjis("ダ左"),
-                           dirt_right = sjis("ダ右"), steeplechase = sjis("障害");
+  const TrackTexts& texts = track_texts();
   float code = read_number_f(track_code_field);
-  if (code <= 16) return turf_left;
-  if (code <= 22) return turf_right;
-  if (code == 23) return dirt_left;
-  if (code == 24) return dirt_right;
-  if (code >= 51) return steeplechase;
+  if (code <= 16) return texts.turf_left;
+  if (code <= 22) return texts.turf_right;
+  if (code == 23) return texts.dirt_left;
+  if (code == 24) return texts.dirt_right;
+  if (code >= 51) return texts.steeplechase;
   return padded(track_code_field, summary_field::kTrack.len);
 }
 

@@ -6,12 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "common/sjis.h"
 #include "predictor/race/record_layout.h"
 
 namespace pavu {
 
 // The number of runners of a summary, read leniently from its runner field.
 float summary_runner_count(std::string_view summary);
+
+// The five track texts of a summary (Shift-JIS, 4 bytes each).
+struct TrackTexts {
+  std::string turf_left = sjis("芝左"), turf_right = sjis("芝右"), dirt_left = sjis("ダ左"), dirt_right = sjis("ダ右"),
+              steeplechase = sjis("障害");
+};
+const TrackTexts& track_texts();
 
 // Track text (4 bytes) of the race-card track-code field: 芝左 芝右 ダ左 ダ右 障害, or the field's own
 // bytes padded with blanks when the code names none of them.

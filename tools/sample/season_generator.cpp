@@ -11,6 +11,7 @@
 
 #include "common/racecourse.h"
 #include "common/sjis.h"
+#include "predictor/race/surface.h"
 #include "tools/sample/jra_layout.h"
 #include "tools/sample/past_run.h"
 #include "tools/sample/race_plan.h"
@@ -64,7 +65,8 @@ int racing_class(const SeasonHorse& horse, int years) { return horse.class_rank 
 
 void add_run(SeasonHorse& horse, PastRun run) {
   int place = record_place(run.finished, run.position);
-  ++horse.counts[static_cast<std::size_t>(record_group(run.track <= 22, run.going))][static_cast<std::size_t>(place)];
+  const bool turf = surface_of(static_cast<float>(run.track)) == Surface::turf;
+  ++horse.counts[static_cast<std::size_t>(record_group(turf, run.going))][static_cast<std::size_t>(place)];
   ++horse.starts;
   horse.recent.insert(horse.recent.begin(), std::move(run));
   if (horse.recent.size() > 5) horse.recent.pop_back();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "tests/support/temp_folder.h"
 #include "tools/backtest/backtest.h"
@@ -13,53 +14,64 @@
 namespace pavu::backtest {
 namespace {
 
-struct Judged {
-  model::ChanceModel model;
-  BacktestReport report;  // of the days after the fitting window
+// A generated season of 200 days at 東京 and 京都, and the last date of its first half.
+struct Season {
+  test::TempFolder folder;
+  std::vector<std::string> codes;
+  int middle = 0;
 };
 
-Judged fit_and_judge(bool form) {
-  test::TempFolder folder;
+std::unique_ptr<Season> generated_season(bool form) {
+  auto season = std::make_unique<Season>();
   sample::SampleOptions options;
   options.season = true;
   options.form = form;
   options.days = 200;
   options.runners = 10;
   options.seed = 31;
-  options.course_digits = "58";  // 東京 and 京都
+  options.course_digits = "58";
   options.reject_share = 0.05;
-  sample::write_meeting_days(options, folder.path().string());
+  sample::write_meeting_days(options, season->folder.path().string());
+  season->codes = meeting_codes_by_date(season->folder.prefix());
+  season->middle = meeting_date(season->codes[season->codes.size() / 2 - 1]);
+  return season;
+}
 
-  const std::vector<std::string> codes = meeting_codes_by_date(folder.prefix());
-  const int middle = meeting_date(codes[codes.size() / 2 - 1]);
+model::ChanceModel fit_first_half(const Season& season) {
   std::vector<model::RaceSample> races;
   BacktestOptions fit;
-  fit.data_folder = folder.prefix();
+  fit.data_folder = season.folder.prefix();
   fit.seed = 1;
-  fit.last_date = middle;
+  fit.last_date = season.middle;
   fit.complete_races = &races;
   BacktestReport first_half = run_backtest(fit);
-  EXPECT_EQ(first_half.days_predicted, static_cast<int>(codes.size() / 2));
+  EXPECT_EQ(first_half.days_predicted, static_cast<int>(season.codes.size() / 2));
+  model::ChanceModel fitted = model::fit_model(races);
+  fitted.fitted_until = model::date_text(season.middle);
+  fitted.meeting_codes = first_half.predicted_codes;
+  return fitted;
+}
 
-  Judged judged;
-  judged.model = model::fit_model(races);
-  judged.model.fitted_until = model::date_text(middle);
-  judged.model.meeting_codes = first_half.predicted_codes;
-  // Judged through the file, as pavu-backtest --model does.
-  const model::ChanceModel read = model::read_model_json(model::model_json(judged.model));
+// The model judged on the second half, read back from its file as pavu-backtest --model reads it.
+BacktestReport judge_second_half(const Season& season, const model::ChanceModel& fitted) {
+  const model::ChanceModel read = model::read_model_json(model::model_json(fitted));
   BacktestOptions judge;
-  judge.data_folder = folder.prefix();
+  judge.data_folder = season.folder.prefix();
   judge.seed = 1;
-  judge.after_date = middle;
+  judge.after_date = model::date_number(read.fitted_until).value_or(0);
   judge.model = &read;
-  judged.report = run_backtest(judge);
-  EXPECT_EQ(judged.report.days_predicted, static_cast<int>(codes.size() - codes.size() / 2));
-  return judged;
+  BacktestReport report = run_backtest(judge);
+  EXPECT_EQ(report.days_predicted, static_cast<int>(season.codes.size() - season.codes.size() / 2));
+  return report;
+}
+
+BacktestReport fit_and_judge(bool form) {
+  std::unique_ptr<Season> season = generated_season(form);
+  return judge_second_half(*season, fit_first_half(*season));
 }
 
 TEST(ChanceModelSeason, WithFormTheModelBeatsTheRatesAndChanceAndIsCalibrated) {
-  const Judged judged = fit_and_judge(true);
-  const Tally& t = judged.report.all;
+  const Tally& t = fit_and_judge(true).all;
   ASSERT_GE(t.races_complete, 300);
   const model::ScoreTriple& win = t.win_scores;
   EXPECT_EQ(win.model.runners, t.runners_complete);
@@ -82,15 +94,16 @@ TEST(ChanceModelSeason, WithFormTheModelBeatsTheRatesAndChanceAndIsCalibrated) {
 }
 
 TEST(ChanceModelSeason, WithoutFormTheModelScoresAsOneInN) {
-  const Judged judged = fit_and_judge(false);
-  const model::ScoreTriple& win = judged.report.all.win_scores;
+  const model::ScoreTriple win = fit_and_judge(false).all.win_scores;
   ASSERT_GE(win.model.runners, 3000);
   EXPECT_NEAR(win.model.brier() / win.chance.brier(), 1.0, 0.01);
   EXPECT_GT(win.rates.brier(), win.chance.brier() * 1.1) << "the rates, by contrast, claim what is not there";
 }
 
 TEST(ChanceModelSeason, TheSameDaysGiveTheSameModelFile) {
-  EXPECT_EQ(model::model_json(fit_and_judge(true).model), model::model_json(fit_and_judge(true).model));
+  std::unique_ptr<Season> season = generated_season(true);
+  const std::string first = model::model_json(fit_first_half(*season));
+  EXPECT_EQ(model::model_json(fit_first_half(*season)), first);
 }
 
 }  // namespace

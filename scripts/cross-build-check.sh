@@ -4,6 +4,10 @@
 # precision CSV and JSON rows of `pavu-run --all --seed 1`, over the bundled sample days, 300 generated
 # days and the 242 days of `pavu-sample --sweep`, whose past races step through every finishing time and
 # weight carried (where a fused multiply-add would move an adjusted time by one unit in the last place).
+# Over a generated season of 120 days, each build also fits the chance model on its first half
+# (`pavu-backtest --fit`, the model file and the printed table), judges it on the second half
+# (`pavu-backtest --model`: table, rows with the model's columns, chart) and writes `pavu-run --all
+# --model` rows with the reference build's model.
 #   aarch64   Debian's cross g++, run under qemu-user; the engine's unit tests run there too
 #   clang     clang -march=native
 #   native    g++ -O3 -march=native
@@ -13,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=${PAVU_CROSS_DIR:-$root/build-cross}
-jobs=$(nproc)
+jobs=${PAVU_CROSS_JOBS:-$(nproc)}
 scripts/install-deps.sh --cross
 mkdir -p "$work"
 
@@ -51,12 +55,12 @@ build() {
 }
 
 engine_tests=(common_tests race_tests scoring_tests scoring_run_tests shell_core_tests)
-build reference pavu-run,pavu-sample -DCMAKE_BUILD_TYPE=Release
-build aarch64 "pavu-run,$(IFS=,; echo "${engine_tests[*]}")" -DCMAKE_BUILD_TYPE=Release \
+build reference pavu-run,pavu-backtest,pavu-sample -DCMAKE_BUILD_TYPE=Release
+build aarch64 "pavu-run,pavu-backtest,$(IFS=,; echo "${engine_tests[*]}")" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DPAVU_BUILD_TESTS=ON
-build clang pavu-run -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-march=native
-build native pavu-run -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -march=native"
-build O0 pavu-run -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+build clang pavu-run,pavu-backtest -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-march=native
+build native pavu-run,pavu-backtest -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -march=native"
+build O0 pavu-run,pavu-backtest -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
 
 echo "== engine tests on aarch64 (qemu)"
 for t in "${engine_tests[@]}"; do
@@ -75,17 +79,39 @@ if [ ! -e "$days/.complete" ]; then
   "$work/reference/bin/pavu-sample" --out "$days/sweep" --sweep --days 242 >/dev/null
   touch "$days/.complete"
 fi
+if [ ! -e "$days/season/.complete" ]; then
+  rm -rf "$days/season"
+  "$work/reference/bin/pavu-sample" --out "$days/season" --season --days 120 --course 東京,京都 --seed 5 >/dev/null
+  touch "$days/season/.complete"
+fi
 
-# run BUILD SET: pavu-run of BUILD over day set SET into $work/runs/BUILD/SET.
+# run BUILD SET [OPTION...]: pavu-run of BUILD over day set SET into $work/runs/BUILD/SET.
 run() {
   local build=$1 set=$2 prefix=()
+  shift 2
   local out=$work/runs/$build/$set
   [ "$build" = aarch64 ] && prefix=("${qemu[@]}")
   rm -rf "$out"
   mkdir -p "$out/files"
   local status=0
   "${prefix[@]}" "$work/$build/bin/pavu-run" --data "$days/$set/" --out "$out/files/" --seed 1 --all \
-    --csv "$out/rows.csv" --json "$out/rows.json" >"$out/stdout" 2>"$out/stderr" || status=$?
+    --csv "$out/rows.csv" --json "$out/rows.json" "$@" >"$out/stdout" 2>"$out/stderr" || status=$?
+  echo "$status" >"$out/status"
+}
+
+# chance BUILD: the chance model fitted and judged by BUILD over the season, into $work/runs/BUILD/chance;
+# the files are named relative to it, so that the printed tables name them alike in every build.
+chance() {
+  local build=$1 prefix=()
+  local out=$work/runs/$build/chance
+  [ "$build" = aarch64 ] && prefix=("${qemu[@]}")
+  rm -rf "$out"
+  mkdir -p "$out"
+  local status=0
+  (cd "$out" && "${prefix[@]}" "$work/$build/bin/pavu-backtest" --data "$days/season/" --seed 1 --fit model.json \
+    --until 1997-03-23 >fit.stdout 2>fit.stderr &&
+    "${prefix[@]}" "$work/$build/bin/pavu-backtest" --data "$days/season/" --seed 1 --model model.json \
+      --csv judged.csv --chart judged.svg >judge.stdout 2>judge.stderr) || status=$?
   echo "$status" >"$out/status"
 }
 
@@ -112,6 +138,31 @@ for set in samples generated sweep; do
     fi
   done
 done
+chance reference
+ref=$work/runs/reference/chance
+[ "$(cat "$ref/status")" = 0 ] || { cat "$ref"/*.stderr; echo "cross-build check: the reference chance model failed" >&2; exit 1; }
+run reference season --model "$ref/model.json"
+[ "$(cat "$work/runs/reference/season/status")" = 0 ] || { cat "$work/runs/reference/season/stderr"; exit 1; }
+for build in aarch64 clang native O0; do
+  chance "$build"
+  run "$build" season --model "$ref/model.json"
+  got=$work/runs/$build/chance
+  bad=()
+  for f in status model.json fit.stdout fit.stderr judge.stdout judge.stderr judged.csv judged.svg; do
+    cmp -s "$ref/$f" "$got/$f" || bad+=("$f")
+  done
+  for f in status stdout stderr rows.csv rows.json; do
+    cmp -s "$work/runs/reference/season/$f" "$work/runs/$build/season/$f" || bad+=("season $f")
+  done
+  if [ ${#bad[@]} -eq 0 ]; then
+    echo "$build, chance model: same bytes"
+  else
+    failed=1
+    echo "$build, chance model: differs from the reference build in: ${bad[*]}"
+    for f in model.json judge.stdout; do cmp -s "$ref/$f" "$got/$f" || diff "$ref/$f" "$got/$f" | head -n 4 || true; done
+  fi
+done
+
 if [ "$failed" -ne 0 ]; then
   echo "cross-build check: some builds write other bytes than the reference build (runs in $work/runs)" >&2
   exit 1

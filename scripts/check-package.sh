@@ -21,7 +21,7 @@ done
 for program in kalvo14 pavu102 pavu102-launcher pavu-run pavu-sample pavu-backtest; do
   version=$(env DISPLAY= WAYLAND_DISPLAY= "$scratch/usr/bin/$program" --version) || fail "$program --version failed"
   [[ $version == "$program (pavu-kalvo) "* ]] || fail "$program --version printed: $version"
-  [ -s "$scratch/usr/share/man/man1/$program.1" ] || fail "no manual page for $program"
+  [ -s "$scratch/usr/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
 done
 for file in applications/pavu102.desktop icons/hicolor/scalable/apps/pavu102.svg pavu-kalvo/samples/R9612155.JRA; do
   [ -s "$scratch/usr/share/$file" ] || fail "no $file"

@@ -118,19 +118,24 @@ std::string read_text_file(std::string_view sjis_path) {
   return content;
 }
 
-std::vector<std::string> read_lines(std::string_view sjis_path) {
-  const std::string content = read_text_file(sjis_path);
-  std::vector<std::string> lines;
+std::vector<std::string_view> line_views(std::string_view content) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
     std::size_t stop = end;
     if (stop > start && content[stop - 1] == '\r') --stop;
-    lines.emplace_back(content, start, stop - start);
+    lines.push_back(content.substr(start, stop - start));
     start = end + 1;
   }
   return lines;
+}
+
+std::vector<std::string> read_lines(std::string_view sjis_path) {
+  const std::string content = read_text_file(sjis_path);
+  const std::vector<std::string_view> views = line_views(content);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 namespace {

@@ -48,6 +48,10 @@ std::string read_text_file(std::string_view sjis_path);
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_lines(std::string_view sjis_path);
 
+// The same lines as views into a text read whole, for readers that only look at the lines while the
+// text is kept: no copy of each line is made.
+std::vector<std::string_view> line_views(std::string_view content);
+
 // A text file kept open for a run of writes: created (or emptied) or opened for appending once, then
 // written piece by piece, each piece with one write, so that a run of many pieces costs one open. A write
 // that fails part of the way cuts the file back to what it held before that piece, so readers find only

@@ -42,10 +42,12 @@ const char* finding_text(Finding finding) {
 std::optional<std::string> survey_day(const std::string& data, const std::string& code, DayKey key, ResultIndex& index) {
   const std::string cards_path = race_card_path(data, code), records_path = horse_record_path(data, code);
   RaceList races;
-  std::vector<std::string> lines;
+  std::string records;
+  std::vector<std::string_view> lines;
   try {
     races = read_race_list(cards_path, split_meeting_day_text(meeting_day_text(code)).course_name);
-    lines = read_lines(records_path);
+    records = read_text_file(records_path);
+    lines = line_views(records);
   } catch (const FileError& error) {
     return error.what();
   } catch (const std::bad_alloc& error) {
@@ -59,10 +61,10 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
   lines.resize(announced);  // lines past those the race cards announce belong to no runner
 
   std::unordered_map<std::string_view, int> name_lines;
-  for (const std::string& line : lines) ++name_lines[cut_field(line, horse_record_field::kHorseName)];
+  for (std::string_view line : lines) ++name_lines[cut_field(line, horse_record_field::kHorseName)];
   for (const auto& [name, count] : name_lines)
     if (count > 1) index.mark_shared_name(name, key);
-  for (const std::string& line : lines) index.add_line(line);
+  for (std::string_view line : lines) index.add_line(line);
   return std::nullopt;
 }
 

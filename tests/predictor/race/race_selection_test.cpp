@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "common/sjis.h"
 #include "predictor/race/race_summary.h"
@@ -31,6 +32,13 @@ bool load(const std::vector<RunnerFields>& runners) {
   return load(runners, race);
 }
 
+// The fields of a past race as read from its block, in block order; the time score's two are left out.
+using ReadFields = std::tuple<float, std::string, std::string, float, float, float, float, float, float, float, float>;
+ReadFields read_fields(const PastRace& p) {
+  return {p.course_number, p.year, p.month_day, p.distance, p.track_code, p.going_code, p.runners,
+          p.finishing_position, p.finishing_time, p.weight_carried, p.popularity_order};
+}
+
 TEST(RunnerLoading, ReadsTheRunnerFields) {
   std::vector<RunnerFields> runners = ten_runners();
   runners[0].name = "FIRST HORSE";
@@ -42,18 +50,7 @@ TEST(RunnerLoading, ReadsTheRunnerFields) {
   EXPECT_EQ(runner.horse_name, "FIRST HORSE       ");
   EXPECT_EQ(runner.recorded_starts, 5.0f);
   EXPECT_EQ(runner.past_race_count, 5);
-  const PastRace& past = runner.past[0];
-  EXPECT_EQ(past.course_number, 10.0f);
-  EXPECT_EQ(past.year, "96");
-  EXPECT_EQ(past.month_day, "1201");
-  EXPECT_EQ(past.distance, 26.0f);
-  EXPECT_EQ(past.track_code, 23.0f);
-  EXPECT_EQ(past.going_code, 4.0f);
-  EXPECT_EQ(past.runners, 9.0f);
-  EXPECT_EQ(past.finishing_position, 3.0f);
-  EXPECT_EQ(past.popularity_order, 2.0f);
-  EXPECT_EQ(past.finishing_time, 2345.0f);
-  EXPECT_EQ(past.weight_carried, 570.0f);
+  EXPECT_EQ(read_fields(runner.past[0]), (ReadFields{10, "96", "1201", 26, 23, 4, 9, 3, 2345, 570, 2}));
 }
 
 TEST(RunnerLoading, EveryPastRaceFieldIsReadAtItsOwnBytes) {
@@ -77,18 +74,8 @@ TEST(RunnerLoading, EveryPastRaceFieldIsReadAtItsOwnBytes) {
   }
   for (int block : {1, 5}) {
     SCOPED_TRACE(block);
-    PastRace past = read_past_race(line, block);
-    EXPECT_EQ(past.course_number, 7.0f);
-    EXPECT_EQ(past.year, "95");
-    EXPECT_EQ(past.month_day, "1129");
-    EXPECT_EQ(past.distance, 17.0f);
-    EXPECT_EQ(past.track_code, 23.0f);
-    EXPECT_EQ(past.going_code, 46.0f);
-    EXPECT_EQ(past.runners, 65.0f);
-    EXPECT_EQ(past.finishing_position, 12.0f);
-    EXPECT_EQ(past.finishing_time, 1357.0f);
-    EXPECT_EQ(past.weight_carried, 553.0f);
-    EXPECT_EQ(past.popularity_order, 13.0f);
+    EXPECT_EQ(read_fields(read_past_race(line, block)),
+              (ReadFields{7, "95", "1129", 17, 23, 46, 65, 12, 1357, 553, 13}));
     EXPECT_TRUE(is_usable_block(line, block));
   }
   // The blocks between hold only 8s.

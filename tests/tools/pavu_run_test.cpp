@@ -294,6 +294,15 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(run.err, "pavu-run: data/H9612156.JRA: file not found\n");
   EXPECT_TRUE(fs::exists(out() / "K9612156.003")) << "the betting file was created before the failure";
 
+  // The row files of a failed day hold no rows but are whole: the CSV header, a JSON of no days.
+  Outcome rows_of_one = pavu_run(folder_.path(), "--data data --out out 9612156 --csv one.csv --json one.json");
+  EXPECT_EQ(rows_of_one.status, 1);
+  EXPECT_EQ(rows_of_one.err, run.err);
+  EXPECT_EQ(read_file(folder_.path() / "one.json"), "{\n  \"days\": []\n}\n");
+  const std::string header = read_file(folder_.path() / "one.csv");
+  EXPECT_EQ(header.rfind("meeting_code,day,", 0), 0u);
+  EXPECT_EQ(header.find("\r\n"), header.size() - 2) << "one line only";
+
   // With --all the failing day is reported and the other one still predicted; only it has rows.
   Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv");
   EXPECT_EQ(all.status, 1);

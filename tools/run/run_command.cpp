@@ -142,7 +142,17 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
         return kExitSuccess;
       case RunMode::one_day: {
         RowFiles row_files(arguments, chances);
-        predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files);
+        try {
+          predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files);
+        } catch (const std::exception&) {
+          // The day failed and has no rows; the row files are still closed whole (the JSON with an empty
+          // list of days), and the day's failure is what gets reported.
+          try {
+            row_files.finish();
+          } catch (const std::exception&) {
+          }
+          throw;
+        }
         row_files.finish();
         return kExitSuccess;
       }

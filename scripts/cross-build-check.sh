@@ -8,7 +8,8 @@
 # (`pavu-backtest --fit`, the model file and the printed table), judges it on the second half
 # (`pavu-backtest --model`: table, rows with the model's columns, chart) and writes `pavu-run --all
 # --model` rows with the reference build's model.
-#   aarch64   Debian's cross g++, run under qemu-user; the engine's unit tests run there too
+#   aarch64   Debian's cross g++, run under qemu-user; the engine's unit tests and the chance model's
+#             (with the exact bits of its exp and log) run there too
 #   clang     clang -march=native
 #   native    g++ -O3 -march=native
 #   O0        g++ without optimisation
@@ -54,7 +55,7 @@ build() {
     { grep -E -m 30 'error|Error' "$work/$name.build.log"; echo "cross-build check: build $name failed" >&2; exit 1; }
 }
 
-engine_tests=(common_tests race_tests scoring_tests scoring_run_tests shell_core_tests)
+engine_tests=(common_tests race_tests scoring_tests scoring_run_tests shell_core_tests chance_model_tests)
 build reference pavu-run,pavu-backtest,pavu-sample -DCMAKE_BUILD_TYPE=Release
 build aarch64 "pavu-run,pavu-backtest,$(IFS=,; echo "${engine_tests[*]}")" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DPAVU_BUILD_TESTS=ON

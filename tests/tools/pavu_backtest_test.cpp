@@ -207,7 +207,7 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
   Outcome fit = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit model.json --until 1996-12-14");
   ASSERT_EQ(fit.status, 0) << fit.err;
   EXPECT_EQ(fit.out.rfind("pavu-backtest: 7 meeting days filed in data/, 1 predicted, 0 skipped, 6 outside the dates asked for\n", 0), 0u) << fit.out;
-  EXPECT_NE(fit.out.find("Chance model fitted on 1 meeting days (東京96年12月14日 to 東京96年12月14日), until 1996-12-14: "),
+  EXPECT_NE(fit.out.find("Chance model fitted on 1 meeting day (東京96年12月14日 to 東京96年12月14日), until 1996-12-14: "),
             std::string::npos) << fit.out;
   EXPECT_NE(fit.out.find("written to model.json"), std::string::npos);
   const std::string model = read_file(folder_.path() / "model.json");

@@ -175,7 +175,8 @@ std::string score_header() {
 }  // namespace
 
 std::string fit_summary(const model::ChanceModel& m, const std::string& path) {
-  std::string out = "\nChance model fitted on " + std::to_string(m.meeting_codes.size()) + " meeting days";
+  std::string out = "\nChance model fitted on " + std::to_string(m.meeting_codes.size()) +
+                    (m.meeting_codes.size() == 1 ? " meeting day" : " meeting days");
   if (!m.meeting_codes.empty())
     out += " (" + sjis_to_utf8(meeting_day_text(m.meeting_codes.front())) + " to " +
            sjis_to_utf8(meeting_day_text(m.meeting_codes.back())) + ")";

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/text_file.h"
+#include "tests/support/file_error.h"
 #include "tests/support/temp_folder.h"
 
 namespace pavu {
@@ -18,13 +19,8 @@ TEST(DayLock, ASecondRunOfTheDayFailsAtOnceUntilTheFirstEnds) {
   write_text_file(betting, "an earlier run's lines\r\n");
   std::optional<DayLock> first(std::in_place, betting);
   EXPECT_EQ(test::read_file(betting), "an earlier run's lines\r\n") << "the lock empties nothing";
-  try {
-    DayLock second(betting);
-    FAIL() << "a second lock of the same day";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.path(), betting);
-    EXPECT_EQ(error.failure(), kDayBeingPredicted);
-  }
+  EXPECT_EQ(test::file_error_of([&] { DayLock second(betting); }),
+            (test::ThrownFileError{betting, std::string(kDayBeingPredicted)}));
   // Writing the file, as the run does, opening and closing it, keeps the lock.
   write_text_file(betting, "header\r\n");
   append_text_file(betting, "race 1\r\n");
@@ -39,13 +35,8 @@ TEST(DayLock, ASecondRunOfTheDayFailsAtOnceUntilTheFirstEnds) {
 TEST(DayLock, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
   test::TempFolder folder;
   const std::string betting = folder.prefix() + "missing/K9612155.003";
-  try {
-    DayLock lock(betting);
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.path(), betting);
-    EXPECT_EQ(error.failure(), "No such file or directory");
-  }
+  EXPECT_EQ(test::file_error_of([&] { DayLock lock(betting); }),
+            (test::ThrownFileError{betting, std::string("No such file or directory")}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/sjis.h"
+#include "tests/support/file_error.h"
 
 namespace pavu {
 namespace {
@@ -66,13 +67,8 @@ TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
 
   // A folder where a file belongs gives the system's reason, not the library's own exception.
   std::filesystem::create_directory(dir_ / "H9612155.JRA");
-  try {
-    read_lines(path("H9612155.JRA"));
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), path("H9612155.JRA"));
-    EXPECT_EQ(e.failure(), "Is a directory");
-  }
+  EXPECT_EQ(test::file_error_of([&] { read_lines(path("H9612155.JRA")); }),
+            (test::ThrownFileError{path("H9612155.JRA"), std::string("Is a directory")}));
 }
 
 TEST_F(TextFileTest, ShiftJisNamesBecomeUtf8OnDisk) {

@@ -8,6 +8,7 @@
 #include "common/text_file.h"
 #include "fake_race_prediction.h"
 #include "race_fixture.h"
+#include "tests/support/file_error.h"
 
 namespace pavu {
 namespace {
@@ -177,13 +178,8 @@ TEST_F(PredictionRunTest, MissingHorseRecordFileStopsTheRun) {
   write_day(fixture_day(), 0, false);
   MemoryRunEnvironment env = environment();
   FakeRacePrediction prediction;
-  try {
-    perform_prediction_run(env, prediction);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), data_.folder() + kHorseRecordName);
-    EXPECT_EQ(e.failure(), kFileNotFound);
-  }
+  EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+            (test::ThrownFileError{data_.folder() + kHorseRecordName, std::string(kFileNotFound)}));
   EXPECT_EQ(prediction.runs_started, 1);
   EXPECT_TRUE(prediction.predicted.empty());
   EXPECT_FALSE(env.result_visible());
@@ -236,13 +232,8 @@ TEST_F(PredictionRunTest, ShortHorseRecordFileStopsAtTheRaceWhoseLinesRunOut) {
     write_day(fixture_day(), c.kept_lines);
     MemoryRunEnvironment env = environment();
     FakeRacePrediction prediction;
-    try {
-      perform_prediction_run(env, prediction);
-      ADD_FAILURE() << "no error with " << c.kept_lines << " lines";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), data_.folder() + kHorseRecordName);
-      EXPECT_EQ(e.failure(), kInputPastEnd);
-    }
+    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+              (test::ThrownFileError{data_.folder() + kHorseRecordName, std::string(kInputPastEnd)}));
     EXPECT_EQ(prediction.predicted_numbers(), c.predicted) << c.kept_lines << " lines";
     // What was written for the earlier races stays.
     std::vector<std::string> expected;
@@ -256,36 +247,21 @@ TEST_F(PredictionRunTest, RaceCardFileErrors) {
   FakeRacePrediction prediction;
   {
     MemoryRunEnvironment env = environment();
-    try {
-      perform_prediction_run(env, prediction);
-      FAIL() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), data_.folder() + kRaceCardName);
-      EXPECT_EQ(e.failure(), kFileNotFound);
-    }
+    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+              (test::ThrownFileError{data_.folder() + kRaceCardName, std::string(kFileNotFound)}));
   }
   {
     // A day whose course is no racecourse names a file without the racecourse digit.
     write_day(fixture_day());
     MemoryRunEnvironment env = environment("大井96年12月15日");
-    try {
-      perform_prediction_run(env, prediction);
-      FAIL() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), data_.folder() + "R961215.JRA");
-      EXPECT_EQ(e.failure(), kFileNotFound);
-    }
+    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+              (test::ThrownFileError{data_.folder() + "R961215.JRA", std::string(kFileNotFound)}));
   }
   {
     write_text_file(data_.folder() + kRaceCardName, "");
     MemoryRunEnvironment env = environment();
-    try {
-      perform_prediction_run(env, prediction);
-      FAIL() << "no error";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), data_.folder() + kRaceCardName);
-      EXPECT_EQ(e.failure(), kInputPastEnd);
-    }
+    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+              (test::ThrownFileError{data_.folder() + kRaceCardName, std::string(kInputPastEnd)}));
   }
   EXPECT_EQ(prediction.runs_started, 0);
 }

@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "predictor/race/race_summary.h"
 #include "race_fixture.h"
+#include "tests/support/file_error.h"
 
 namespace pavu {
 namespace {
@@ -53,21 +54,11 @@ TEST(RaceFiles, RaceListHoldsOneRacePerLineInLineOrder) {
 TEST(RaceFiles, MissingOrEmptyRaceCardFileFails) {
   ScratchFolder dir;
   const std::string path = dir.folder() + "R9612155.JRA";
-  try {
-    read_race_list(path, sjis("東京"));
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), path);
-    EXPECT_EQ(e.failure(), kFileNotFound);
-  }
+  EXPECT_EQ(test::file_error_of([&] { read_race_list(path, sjis("東京")); }),
+            (test::ThrownFileError{path, std::string(kFileNotFound)}));
   write_text_file(path, "");
-  try {
-    read_race_list(path, sjis("東京"));
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), path);
-    EXPECT_EQ(e.failure(), kInputPastEnd);
-  }
+  EXPECT_EQ(test::file_error_of([&] { read_race_list(path, sjis("東京")); }),
+            (test::ThrownFileError{path, std::string(kInputPastEnd)}));
 }
 
 TEST(RaceFiles, RaceLinesFollowTheRunnersOfTheRacesBefore) {
@@ -89,25 +80,15 @@ TEST(RaceFiles, RaceLinesFollowTheRunnersOfTheRacesBefore) {
   EXPECT_EQ(race3.back(), "LINE40");
 
   // Race 4 needs lines 41 to 48; the file stops at 45.
-  try {
-    file.lines(first_horse_record_line(races, 4), 8);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), dir.folder() + "H9612155.JRA");
-    EXPECT_EQ(e.failure(), kInputPastEnd);
-  }
+  EXPECT_EQ(test::file_error_of([&] { file.lines(first_horse_record_line(races, 4), 8); }),
+            (test::ThrownFileError{dir.folder() + "H9612155.JRA", std::string(kInputPastEnd)}));
 }
 
 TEST(RaceFiles, MissingHorseRecordFileFailsEvenWhenNoLineIsWanted) {
   ScratchFolder dir;
   HorseRecordFile file(dir.folder() + "H9612155.JRA");
-  try {
-    file.lines(0, 0);
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), dir.folder() + "H9612155.JRA");
-    EXPECT_EQ(e.failure(), kFileNotFound);
-  }
+  EXPECT_EQ(test::file_error_of([&] { file.lines(0, 0); }),
+            (test::ThrownFileError{dir.folder() + "H9612155.JRA", std::string(kFileNotFound)}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
+#include "tests/support/file_error.h"
 #include "tests/support/temp_folder.h"
 
 namespace pavu {
@@ -99,13 +100,8 @@ TEST_F(FailingWrites, AWriteCutShortLeavesTheFileAsItWas) {
   write_text_file(path, "earlier block\r\n");
   {
     FileSizeLimit limit(20);  // room for five more bytes
-    try {
-      append_text_file(path, "a line that does not fit\r\n");
-      ADD_FAILURE() << "the cut write was taken for whole";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.path(), path);
-      EXPECT_EQ(error.failure(), std::strerror(EFBIG));
-    }
+    EXPECT_EQ(test::file_error_of([&] { append_text_file(path, "a line that does not fit\r\n"); }),
+              (test::ThrownFileError{path, std::string(std::strerror(EFBIG))}));
     EXPECT_THROW(write_text_file(path, std::string(40, 'x')), FileError);
   }
   EXPECT_EQ(read_file(path), "");  // emptied as asked, but none of the cut text
@@ -126,13 +122,8 @@ TEST_F(FailingWrites, AWriteCutShortLeavesTheFileAsItWas) {
     } catch (const FileError& error) {
       EXPECT_EQ(error.failure(), std::strerror(ENOSPC));
     }
-    try {
-      write((root_ / "missing" / "K.003").string(), "x\r\n");
-      ADD_FAILURE() << "a missing folder took the write";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.path(), (root_ / "missing" / "K.003").string());
-      EXPECT_EQ(error.failure(), std::strerror(ENOENT));
-    }
+    EXPECT_EQ(test::file_error_of([&] { write((root_ / "missing" / "K.003").string(), "x\r\n"); }),
+              (test::ThrownFileError{(root_ / "missing" / "K.003").string(), std::string(std::strerror(ENOENT))}));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text_file.h"
+#include "tests/support/file_error.h"
 
 namespace pavu {
 namespace {
@@ -29,24 +30,14 @@ TEST(ConfigFile, ReadsTwoFieldsOnOneLineOrTwo) {
 
 TEST(ConfigFile, TextEndingBeforeTheSecondFieldFails) {
   for (std::string text : {"", "/jra/", "/jra/\r\n", "\"/jra/\""}) {
-    try {
-      parse_config(text);
-      FAIL() << "accepted: " << text;
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), "PAVU.CFG");
-      EXPECT_EQ(e.failure(), kInputPastEnd);
-    }
+    EXPECT_EQ(test::file_error_of([&] { parse_config(text); }),
+              (test::ThrownFileError{"PAVU.CFG", std::string(kInputPastEnd)}));
   }
 }
 
 TEST(ConfigFile, MissingFileIsNamed) {
-  try {
-    read_config("/nonexistent/PAVU.CFG");
-    FAIL();
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.path(), "/nonexistent/PAVU.CFG");
-    EXPECT_EQ(e.failure(), kFileNotFound);
-  }
+  EXPECT_EQ(test::file_error_of([&] { read_config("/nonexistent/PAVU.CFG"); }),
+            (test::ThrownFileError{"/nonexistent/PAVU.CFG", std::string(kFileNotFound)}));
 }
 
 }  // namespace

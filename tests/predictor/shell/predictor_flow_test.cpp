@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -42,10 +43,15 @@ class PredictorFlow : public ::testing::Test {
     day_->file_fixture_day("9612156");
     previous_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(day_->root());  // PAVU.CFG is read from the working directory
+    new_shell();
+  }
+
+  // A shell that keeps its messages, counts the program's ends and predicts with kSeed (or as told).
+  void new_shell(std::function<void(RunEnvironment&)> run = [](RunEnvironment& env) { run_prediction(env, kSeed); }) {
     shell_ = std::make_unique<Shell>(ShellServices{
         .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
         .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
+        .run_prediction = std::move(run),
     });
   }
 
@@ -233,11 +239,7 @@ TEST_F(PredictorFlow, BackFromEitherResultWindowStartsAFreshChoice) {
   struct Case { std::string_view window, button; };
   for (const Case c : {Case{"SHO", "Command14"}, Case{"KA", "Command1"}}) {
     SCOPED_TRACE(std::string(c.window) + " 戻る");
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     day_->write_config(day_->data_folder() + "," + day_->output_folder() + "\r\n");
     std::filesystem::remove(day_->root() / "out" / "S9612155.SHO");
     walk_to_results(0);
@@ -332,11 +334,7 @@ TEST_F(PredictorFlow, EveryEndButtonEndsTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.window) + "." + std::string(c.button));
     program_ends_ = 0;
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     if (c.needs_results) {
       walk_to_results(0);
     } else {
@@ -353,11 +351,7 @@ TEST_F(PredictorFlow, ClosingTheOnlyShownWindowByItsFrameEndsTheProgram) {
   for (std::string_view window : {"OP", "YS", "KAISAI"}) {
     SCOPED_TRACE(window);
     program_ends_ = 0;
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     shell().start();
     if (window != "OP") click(shell(), "OP", "C1");
     if (window == "KAISAI") double_click_entry(shell(), 0);
@@ -373,11 +367,7 @@ TEST_F(PredictorFlow, ClosingOneResultWindowHidesItUntilItIsShownAgain) {
   for (const Case c : {Case{"KA", "SHO", "Command15"}, Case{"SHO", "KA", "Command2"}}) {
     SCOPED_TRACE(c.closed);
     program_ends_ = 0;
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     walk_to_results(0);
     const std::string closed_text = text_of(c.closed, "Text1");
     ASSERT_FALSE(closed_text.empty());
@@ -463,11 +453,7 @@ TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
     SCOPED_TRACE(c.reason);
     messages_.clear();
     program_ends_ = 0;
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     std::filesystem::remove_all(day_->root() / "PAVU.CFG");
     if (c.config == kFolder)
       std::filesystem::create_directory(day_->root() / "PAVU.CFG");
@@ -511,11 +497,7 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
     program_ends_ = 0;
     std::filesystem::remove_all(day_->root() / "out");
     std::filesystem::create_directories(day_->root() / "out");
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [](RunEnvironment& env) { run_prediction(env, kSeed); },
-    });
+    new_shell();
     std::vector<std::string> lines = testing::fixture_horse_records();
     lines.resize(c.kept_lines);
     if (c.missing)
@@ -546,11 +528,7 @@ TEST_F(PredictorFlow, AnyOtherFailureOfTheRunShowsItsReasonAndEnds) {
     SCOPED_TRACE(c.message);
     messages_.clear();
     program_ends_ = 0;
-    shell_ = std::make_unique<Shell>(ShellServices{
-        .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
-        .run_prediction = [fail = c.fail](RunEnvironment&) { fail(); },
-    });
+    new_shell([fail = c.fail](RunEnvironment&) { fail(); });
     walk_to_results(0);
     EXPECT_EQ(messages_, std::vector<std::string>{c.message});
     expect_program_ended();

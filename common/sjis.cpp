@@ -127,6 +127,7 @@ class Utf8Table {
       kept_as_is_[b] = unit == Converter::Unit::whole && output.size() == 1 && output[0] == byte;
       if (unit == Converter::Unit::incomplete) lead_index_[b] = static_cast<std::uint8_t>(++lead_count_);
     }
+    ascii_as_is_ = std::all_of(kept_as_is_.begin(), kept_as_is_.begin() + 0x80, [](bool kept) { return kept; });
     pairs_.resize(static_cast<std::size_t>(lead_count_) * 256);
     for (int b = 0; b < 256; ++b) {
       if (lead_index_[b] == 0) continue;
@@ -148,6 +149,22 @@ class Utf8Table {
     out.resize(start + n * widest_per_byte_ + kUnitCopy);
     char* dst = out.data() + start;
     for (std::size_t i = 0; i < n;) {
+      // Most of a printed text is runs of ASCII that iconv leaves as it is: eight bytes at a time while
+      // none of them has its high bit set (or is a CR when line ends change).
+      if (ascii_as_is_) {
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+        while (i + 8 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, in + i, 8);
+          if (word & kHighBits) break;
+          const std::uint64_t cr = word ^ (kOnes * '\r');
+          if (lf_line_ends && ((cr - kOnes) & ~cr & kHighBits)) break;
+          std::memcpy(dst, &word, 8);
+          dst += 8;
+          i += 8;
+        }
+        if (i >= n) break;
+      }
       const unsigned char b = in[i];
       // Most bytes of a printed text are ASCII that iconv leaves as they are.
       if (kept_as_is_[b] && !(lf_line_ends && b == '\r')) {
@@ -195,6 +212,7 @@ class Utf8Table {
   std::array<Utf8Unit, 256> single_{};
   std::array<std::uint8_t, 256> lead_index_{};
   std::array<bool, 256> kept_as_is_{};  // a single byte iconv gives back unchanged
+  bool ascii_as_is_ = false;             // true for every byte below 0x80
   int lead_count_ = 0;
   std::vector<Utf8Unit> pairs_;
   std::size_t widest_per_byte_ = kReplacement.size();

@@ -90,7 +90,11 @@ TEST(Sjis, TableConvertsAsIconvDoes) {
     std::string bytes(random() % 300, '\0');
     // Mostly lead bytes, trail bytes and line ends, so that broken and whole characters meet.
     const std::string common = "\x81\x82\x88\x97\xE0\xFC\x40\x5C\x7F\x80\xA0\xFD\r\n";
-    for (char& c : bytes) c = random() % 2 ? common[random() % common.size()] : static_cast<char>(random());
+    // Every third text mostly ASCII, in runs long enough to be copied many bytes at a time.
+    const bool ascii = text % 3 == 0;
+    for (char& c : bytes)
+      c = ascii ? (random() % 16 ? static_cast<char>(0x20 + random() % 0x5F) : common[random() % common.size()])
+                : random() % 2 ? common[random() % common.size()] : static_cast<char>(random());
     ASSERT_EQ(sjis_to_utf8(bytes), sjis_to_utf8_through_iconv(bytes)) << "text " << text;
   }
 }
@@ -99,6 +103,16 @@ TEST(Sjis, PrintsLinesWithLineFeeds) {
   std::string out = ">";
   append_sjis_lines_as_utf8(out, sjis("予想\r\n\r\r\nend\r"));
   EXPECT_EQ(out, ">予想\n\r\nend\r");
+  // Long runs of ASCII, a CR LF at every place of an eight-byte word.
+  for (std::size_t at = 0; at < 10; ++at) {
+    std::string text = "0123456789abcdefghij";
+    text.insert(at, "\r\n");
+    std::string expected = "0123456789abcdefghij";
+    expected.insert(at, "\n");
+    std::string lines;
+    append_sjis_lines_as_utf8(lines, text + text);
+    EXPECT_EQ(lines, expected + expected) << at;
+  }
 }
 
 TEST(Sjis, MakesFullWidth) {

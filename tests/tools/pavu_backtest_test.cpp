@@ -216,13 +216,18 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
   EXPECT_NE(model.find("\"9612145\""), std::string::npos);
   EXPECT_EQ(model.find("\"9612156\""), std::string::npos) << "a day after the window is not fitted on";
 
-  Outcome judge = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --model model.json --chart chart.svg");
+  Outcome judge = run_tool(folder_.path(), "pavu-backtest",
+                           "--data data --seed 1 --model model.json --chart chart.svg --csv judged.csv");
   ASSERT_EQ(judge.status, 0) << judge.err;
   EXPECT_NE(judge.out.find(", 1 outside the dates asked for\n"), std::string::npos) << judge.out;
   EXPECT_NE(judge.out.find("The chance model out of sample: the days after 1996-12-14"), std::string::npos) << judge.out;
   std::vector<std::string> win = table_row(judge.out.substr(judge.out.find("To win")), "all");
   ASSERT_EQ(win.size(), 7u) << judge.out;
   EXPECT_EQ(win[0], "6") << "中山's one complete race of six runners";
+  const std::string judged = read_file(folder_.path() / "judged.csv");
+  EXPECT_NE(judged.find(",rate_5,model_win,model_top_three,position,result\r\n"), std::string::npos)
+      << judged.substr(0, 400);
+  EXPECT_EQ(judged.find("9612145,"), std::string::npos) << "no row of a day fitted on";
   const std::string chart = read_file(folder_.path() / "chart.svg");
   EXPECT_NE(chart.find("chance model"), std::string::npos);
   EXPECT_NE(chart.find("Calibration of the chances to win"), std::string::npos);

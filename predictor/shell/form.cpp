@@ -222,12 +222,19 @@ bool Form::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
 void Form::keep_on_screen() {
   const QScreen* on = screen();
   if (!on) return;
-  const QRect outer = geometry().marginsAdded(frame_margins());
+  const QMargins frame = frame_margins();
+  QRect outer = geometry().marginsAdded(frame);
+  // A window placed before its frame was known was placed as if it had none; once the frame is known
+  // it is placed again from where it was meant to be, so that it moves no further than needed.
+  if (unframed_from_ && !frame.isNull()) {
+    outer.moveTopLeft(*unframed_from_);
+    unframed_from_.reset();
+  }
   const QPoint place = place_on_screen(outer, on->availableGeometry());
-  if (place == outer.topLeft()) return;
+  if (place == geometry().marginsAdded(frame).topLeft()) return;
+  if (frame.isNull()) unframed_from_ = outer.topLeft();
   // The client area is placed inside the frame at its new place: a move of the frame would be compared
   // with the widget's own, possibly stale, idea of where its frame is and could be taken for no move.
-  const QMargins frame = frame_margins();
   setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
 }
 

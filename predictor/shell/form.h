@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "predictor/shell/form_layout.h"
@@ -61,6 +62,7 @@ class Form : public QWidget {
   QSize fitted_frame_{-1, -1};  // frame size the client size was last fitted to
   bool frame_check_posted_ = false;
   QMargins known_frame_;
+  std::optional<QPoint> unframed_from_;  // where a window moved before its frame was known was meant to be
 };
 
 }  // namespace pavu

@@ -22,12 +22,12 @@ namespace kalvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::copy_fixture;
-using testing::fixtures;
-using testing::names_in;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using test::copy_fixture;
+using test::fixtures;
+using test::names_in;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 TEST(ArchiveListTest, PatternTakesUpToSevenCharactersBeforeLzh) {
   struct Case {

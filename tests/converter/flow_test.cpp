@@ -22,10 +22,10 @@ namespace kalvo {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::copy_fixture;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using test::copy_fixture;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 // What the screen showed when the program started waiting for the keyboard.
 struct Seen {
@@ -285,7 +285,7 @@ TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
 TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
   Converter c;
   // Lacks the horse records; named for 1995, so that it is list number 1.
-  fs::copy_file(testing::fixtures() / "2502014.lzh", c.dir / "9502014.lzh");
+  fs::copy_file(test::fixtures() / "2502014.lzh", c.dir / "9502014.lzh");
   copy_fixture("9612155.LZH", c.dir.path());
   c.console.type_line("*");
   EXPECT_EQ(c.run(), Ending::stopped);

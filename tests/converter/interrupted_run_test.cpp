@@ -30,11 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::copy_fixture;
-using testing::names_in;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using test::copy_fixture;
+using test::names_in;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 constexpr std::string_view kTemporaryPrefix = ".kalvo14-";
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace kalvo::testing {
+namespace kalvo::test {
 
 using TempDir = pavu::test::TempFolder;
 
@@ -33,4 +33,4 @@ inline void copy_fixture(const std::string& name, const std::filesystem::path& d
   std::filesystem::copy_file(fixtures() / name, dir / name);
 }
 
-}  // namespace kalvo::testing
+}  // namespace kalvo::test

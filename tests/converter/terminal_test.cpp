@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::copy_fixture;
-using testing::names_in;
-using testing::read_file;
-using testing::TempDir;
-using testing::write_file;
+using test::copy_fixture;
+using test::names_in;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -227,8 +227,8 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   screen = terminal.screen();
   EXPECT_EQ(line(screen, 23), std::string(36, ' ') + "[ ﾘﾀｰﾝ ]");
   EXPECT_NE(line(screen, 5).find("リネーム終了しました"), std::string::npos) << terminal.dump();
-  EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(testing::fixtures() / "data/2405125/JRA#DEN1.DAT"));
-  EXPECT_EQ(read_file(dir / "H2405125.JRA"), read_file(testing::fixtures() / "data/2405125/JRA#UMAJ.DAT"));
+  EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT"));
+  EXPECT_EQ(read_file(dir / "H2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT"));
   EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2\r\n");
 
   terminal.press("Space");
@@ -260,7 +260,7 @@ TEST(TerminalTest, BatchTakesEveryArchiveAndEnds) {
     EXPECT_TRUE(fs::exists(dir / (std::string("R") + code + ".JRA"))) << code;
     EXPECT_TRUE(fs::exists(dir / (std::string("H") + code + ".JRA"))) << code;
   }
-  EXPECT_EQ(read_file(dir / "readme.txt"), read_file(testing::fixtures() / "data/2405125/readme.txt"));
+  EXPECT_EQ(read_file(dir / "readme.txt"), read_file(test::fixtures() / "data/2405125/readme.txt"));
   EXPECT_FALSE(fs::exists(dir / "tmp"));
   EXPECT_FALSE(fs::exists(dir / "ooo.tmp"));
 }

@@ -29,7 +29,7 @@ TEST(BadInput, AnyLineGivesA113ByteSummary) {
     std::string line = random_line(random, length(random));
     EXPECT_EQ(build_race_summary(line, sjis("東京")).size(), kRaceSummaryLength) << i;
   }
-  std::string with_nul = testing::race_card_line({});
+  std::string with_nul = test::race_card_line({});
   with_nul[105] = '\0';
   with_nul[2] = '\xFF';
   EXPECT_EQ(build_race_summary(with_nul, sjis("東京")).size(), kRaceSummaryLength);
@@ -55,12 +55,12 @@ TEST(BadInput, AnyRunnerLinesLoadWithinTheTables) {
 }
 
 TEST(BadInput, VeryLongAndNulFilledLinesLoad) {
-  std::vector<std::string> lines(4, testing::runner_line({}));
+  std::vector<std::string> lines(4, test::runner_line({}));
   lines[0].append(100000, '\0');
   lines[1] = std::string(5000, '\0');
   LoadedRace race;
   EXPECT_FALSE(load_runners(lines, race));  // the NUL line has no recorded starts
-  lines[1] = testing::runner_line({});
+  lines[1] = test::runner_line({});
   lines[1][638 + 79 - 1] = '\x81';          // a lead byte as block status reads as 0
   ASSERT_TRUE(load_runners(lines, race));
   EXPECT_EQ(race.runners[1].past_race_count, 5);

@@ -9,7 +9,7 @@
 #include "common/text_file.h"
 #include "predictor/race/prediction_run.h"
 
-namespace pavu::testing {
+namespace pavu::test {
 
 struct PredictedRace {
   int number = 0;
@@ -63,4 +63,4 @@ class FakeRacePrediction : public RacePrediction {
   std::vector<PredictedRace> predicted;
 };
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

@@ -13,12 +13,12 @@
 namespace pavu {
 namespace {
 
-using testing::CardFields;
-using testing::FakeRacePrediction;
-using testing::race_card_line;
-using testing::runner_line;
-using testing::RunnerFields;
-using testing::ScratchFolder;
+using test::CardFields;
+using test::FakeRacePrediction;
+using test::race_card_line;
+using test::runner_line;
+using test::RunnerFields;
+using test::ScratchFolder;
 
 struct FixtureRace {
   std::string card_line;
@@ -119,14 +119,14 @@ TEST_F(PredictionRunTest, PredictsTheRacesThatPassEveryRule) {
   ASSERT_EQ(prediction.predicted_numbers(), (std::vector<int>{1, 7, 10, 12}));
 
   // Race 7's runners are its own lines, behind those of every race before it, rejected or not.
-  const testing::PredictedRace& race7 = prediction.predicted[1];
+  const test::PredictedRace& race7 = prediction.predicted[1];
   ASSERT_EQ(race7.runner_count, 18);
   EXPECT_EQ(race7.horse_names.front(), "R07-01            ");
   EXPECT_EQ(race7.horse_names.back(), "R07-18            ");
   EXPECT_EQ(race7.summary.substr(0, 4), sjis("東京"));
   EXPECT_EQ(race7.summary.size(), 113u);
 
-  const testing::PredictedRace& race10 = prediction.predicted[2];
+  const test::PredictedRace& race10 = prediction.predicted[2];
   EXPECT_EQ(race10.past_race_counts[0], 1);
   EXPECT_EQ(race10.past_race_counts[2], 5);
   // 東京 turf 1600 m: 96.07 − 95.5 s.

@@ -11,9 +11,9 @@
 namespace pavu {
 namespace {
 
-using testing::CardFields;
-using testing::race_card_line;
-using testing::ScratchFolder;
+using test::CardFields;
+using test::race_card_line;
+using test::ScratchFolder;
 
 TEST(RaceFiles, AnnouncedRunnerLines) {
   const std::pair<float, int> cases[] = {{16, 16}, {1, 1}, {0, 0}, {-5, 0}, {0.5f, 0}, {4.5f, 4}};

@@ -13,7 +13,7 @@
 #include "tests/support/fixed_line.h"
 #include "tests/support/temp_folder.h"
 
-namespace pavu::testing {
+namespace pavu::test {
 
 using test::FixedLine;
 
@@ -105,4 +105,4 @@ class ScratchFolder {
   test::TempFolder temp_;
 };
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

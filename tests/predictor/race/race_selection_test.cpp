@@ -12,10 +12,10 @@
 namespace pavu {
 namespace {
 
-using testing::BlockFields;
-using testing::FixedLine;
-using testing::runner_line;
-using testing::RunnerFields;
+using test::BlockFields;
+using test::FixedLine;
+using test::runner_line;
+using test::RunnerFields;
 
 std::vector<std::string> runner_lines(const std::vector<RunnerFields>& runners) {
   std::vector<std::string> lines;
@@ -210,10 +210,10 @@ TEST(RunnerLoading, LineEndingBeforeTheExclusionCodeHasNoStarts) {
 
 TEST(RaceSelection, ArabBredAndSteeplechaseSummaries) {
   auto summary = [](const char* track, const char* breed) {
-    testing::CardFields fields;
+    test::CardFields fields;
     fields.track = track;
     fields.breed_and_age = breed;
-    return build_race_summary(testing::race_card_line(fields), sjis("東京"));
+    return build_race_summary(test::race_card_line(fields), sjis("東京"));
   };
   EXPECT_FALSE(is_arab_or_steeplechase(summary("10", "13")));
   EXPECT_TRUE(is_arab_or_steeplechase(summary("10", "21")));   // アラ系３歳

@@ -8,9 +8,9 @@
 namespace pavu {
 namespace {
 
-using testing::CardFields;
-using testing::FixedLine;
-using testing::race_card_line;
+using test::CardFields;
+using test::FixedLine;
+using test::race_card_line;
 
 TEST(RaceSummary, FullLineGivesTheFieldsInOrder) {
   CardFields fields;

@@ -101,8 +101,8 @@ TEST(Betting, FourRunnersLeaveOutTheFifth) {
 }
 
 TEST(Betting, MeetingLineAndHeaders) {
-  testing::SummaryFields fields;
-  std::string line = meeting_line(testing::race_summary(fields));
+  test::SummaryFields fields;
+  std::string line = meeting_line(test::race_summary(fields));
   EXPECT_EQ(sjis_to_utf8(line), " 東京  96 年 5 回 8 日目 12月15日 [0003] 「ＰＡＶＵ for WIN v1.02」");
   EXPECT_EQ(line.size(), 67u);
 
@@ -111,7 +111,7 @@ TEST(Betting, MeetingLineAndHeaders) {
   const Case months[] = {{"0105", "   1月5日"}, {"0915", "   9月15日"}, {"1001", " 10月1日"}, {"1130", " 11月30日"}};
   for (const Case& c : months) {
     fields.month_day = c.month_day;
-    EXPECT_EQ(sjis_to_utf8(meeting_line(testing::race_summary(fields))),
+    EXPECT_EQ(sjis_to_utf8(meeting_line(test::race_summary(fields))),
               std::string(" 東京  96 年 5 回 8 日目") + c.shown + " [0003] 「ＰＡＶＵ for WIN v1.02」")
         << c.month_day;
   }

@@ -14,10 +14,10 @@
 namespace pavu {
 namespace {
 
-using testing::loaded_race;
-using testing::PastFields;
-using testing::RunnerFields;
-using testing::SummaryFields;
+using test::loaded_race;
+using test::PastFields;
+using test::RunnerFields;
+using test::SummaryFields;
 
 // A one-runner rating table with a distinct value for every rating.
 struct Values {

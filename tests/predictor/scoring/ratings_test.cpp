@@ -10,9 +10,9 @@
 namespace pavu {
 namespace {
 
-using testing::loaded_race;
-using testing::PastFields;
-using testing::RunnerFields;
+using test::loaded_race;
+using test::PastFields;
+using test::RunnerFields;
 
 constexpr float kDirt = 24.0f;
 
@@ -118,7 +118,7 @@ TEST(RawRatings, SurfaceBlendLeansToTodaysSurface) {
   // 0.7 × 63 + 0.3 × 75 = 66.6; on dirt (or any other track) 0.3 × 63 + 0.7 × 75 = 71.4.
   struct Case { const char* track; float blend; };
   for (const Case& c : {Case{"芝左", 66.6f}, Case{"芝右", 66.6f}, Case{"ダ右", 71.4f}, Case{"29  ", 71.4f}}) {
-    testing::SummaryFields summary;
+    test::SummaryFields summary;
     summary.track = c.track;
     RatingTable raw = raw_ratings(loaded_race(runners, summary));
     ASSERT_FLOAT_EQ(rating(raw, Rating::turf_average, 1), 63.0f);

@@ -11,17 +11,17 @@
 namespace pavu {
 namespace {
 
-using testing::sjis_bytes;
+using test::sjis_bytes;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(Report, RaceHeaderLine) {
-  testing::SummaryFields fields;
-  const std::string race_one = testing::race_summary(fields);
+  test::SummaryFields fields;
+  const std::string race_one = test::race_summary(fields);
   fields.track = "芝右";
   fields.distance = "2000";
   fields.start_time = "15:40";
-  const std::string race_eleven = testing::race_summary(fields);
+  const std::string race_eleven = test::race_summary(fields);
   // Meeting facts from race 1, distance, track and start time from the race itself.
   EXPECT_EQ(sjis_to_utf8(race_header_line(race_one, race_one, 5)),
             "［東京  5Ｒ  1600Ｍ 芝左］ '96 年 5 回 8 日目  12月15日  ［12:35 発走］");
@@ -48,7 +48,7 @@ TEST(Report, TableHeadersAndRules) {
 
 // An outcome with hand-set values for runner 1 of a four-runner race.
 struct Fixture {
-  LoadedRace race = testing::loaded_race({{"ｻｸﾗﾁﾖﾉｵｰ"}, {"B"}, {"C"}, {"D"}});
+  LoadedRace race = test::loaded_race({{"ｻｸﾗﾁﾖﾉｵｰ"}, {"B"}, {"C"}, {"D"}});
   RaceOutcome outcome;
 
   Fixture() {

@@ -8,7 +8,7 @@
 #include "common/sjis.h"
 #include "predictor/race/race_data.h"
 
-namespace pavu::testing {
+namespace pavu::test {
 
 // The facts of a race summary that scoring and the report read; names and texts in UTF-8.
 struct SummaryFields {
@@ -74,4 +74,4 @@ inline LoadedRace loaded_race(const std::vector<RunnerFields>& runners, const Su
 
 inline std::size_t sjis_bytes(std::string_view utf8) { return sjis(utf8).size(); }
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

@@ -37,7 +37,7 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
   int case_number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ScratchDay day("FailingWritesInTheWindows_" + std::to_string(++case_number));
+    test::ScratchDay day("FailingWritesInTheWindows_" + std::to_string(++case_number));
     day.file_fixture_day("9612155");
     day.write_config(day.data_folder() + "," + (day.root() / c.output_folder).string() + "/\r\n");
     if (c.blocked_file && c.full_disk) fs::create_symlink("/dev/full", day.root() / "out" / c.blocked_file);
@@ -61,9 +61,9 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
         .run_prediction = [](RunEnvironment& env) { run_prediction(env, 3u); },
     });
     shell->start();
-    testing::click(*shell, "OP", "C1");
-    testing::double_click_entry(*shell, 0);
-    testing::click(*shell, "KAISAI", "Command1");
+    test::click(*shell, "OP", "C1");
+    test::double_click_entry(*shell, 0);
+    test::click(*shell, "KAISAI", "Command1");
 
     // The file and, in Japanese around it, the system's own reason for the failed write.
     EXPECT_EQ(messages, std::vector<std::string>{"ファイル " + (day.root() / c.failed_file).string() +
@@ -78,7 +78,7 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
     EXPECT_EQ(program_ends, 1);
     for (Window w : kAllWindows) EXPECT_EQ(shell->loaded(w), nullptr) << window_name(w);
     shell.reset();
-    testing::flush_unloaded_windows();
+    test::flush_unloaded_windows();
     fs::current_path(previous_directory);
   }
 }

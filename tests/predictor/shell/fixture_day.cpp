@@ -8,7 +8,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 
-namespace pavu::testing {
+namespace pavu::test {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string ScratchDay::read(const std::filesystem::path& relative) const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pavu::testing {
+namespace pavu::test {
 
 // A race-card line: course code, date, start time, distance, track code and runner count at their
 // bytes.
@@ -47,4 +47,4 @@ class ScratchDay {
   std::filesystem::path root_;
 };
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

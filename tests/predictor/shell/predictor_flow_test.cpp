@@ -26,9 +26,9 @@
 namespace pavu {
 namespace {
 
-using testing::click;
-using testing::double_click_entry;
-using testing::click_entry;
+using test::click;
+using test::double_click_entry;
+using test::click_entry;
 
 constexpr std::uint32_t kSeed = 7;
 constexpr std::string_view kTokyo = "東京96年12月15日";
@@ -38,7 +38,7 @@ class PredictorFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    day_ = std::make_unique<testing::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
+    day_ = std::make_unique<test::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
     day_->file_fixture_day("9612155");
     day_->file_fixture_day("9612156");
     previous_directory_ = std::filesystem::current_path();
@@ -130,12 +130,12 @@ class PredictorFlow : public ::testing::Test {
     EXPECT_TRUE(shell().ended());
     EXPECT_EQ(program_ends_, 1);
     EXPECT_TRUE(loaded_windows().empty());
-    testing::flush_unloaded_windows();
+    test::flush_unloaded_windows();
     for (QWidget* top : QApplication::topLevelWidgets())
       EXPECT_FALSE(dynamic_cast<Form*>(top)) << top->objectName().toStdString() << " is still there";
   }
 
-  std::unique_ptr<testing::ScratchDay> day_;
+  std::unique_ptr<test::ScratchDay> day_;
   std::filesystem::path previous_directory_;
   std::unique_ptr<Shell> shell_;
   std::vector<std::string> messages_;
@@ -162,7 +162,7 @@ TEST_F(PredictorFlow, StartShowsOnlyTheOpeningWindow) {
   shell().start();
   EXPECT_EQ(loaded_windows(), std::vector<std::string>{"OP"});
   EXPECT_EQ(visible_windows(), std::vector<std::string>{"OP"});
-  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "OP"; })) << active_window();
+  EXPECT_TRUE(test::wait_until([&] { return active_window() == "OP"; })) << active_window();
 }
 
 TEST_F(PredictorFlow, PredictingADayFromTheListToTheResults) {
@@ -189,7 +189,7 @@ TEST_F(PredictorFlow, PredictingADayFromTheListToTheResults) {
   const ExpectedTexts expected = expected_texts(kTokyo);
   click(shell(), "KAISAI", "Command1");
   EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
-  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "KA"; })) << active_window();
+  EXPECT_TRUE(test::wait_until([&] { return active_window() == "KA"; })) << active_window();
   EXPECT_FALSE(shell().loaded(Window::YOSOU)->isVisible());
   EXPECT_FALSE(shell().loaded(Window::YOSOU)->isEnabled());
 
@@ -225,10 +225,10 @@ TEST_F(PredictorFlow, SwitchingBetweenTheResultWindowsChangesOnlyTheFront) {
   const std::string report = text_of("SHO", "Text1"), betting = text_of("KA", "Text1");
   for (int round = 0; round < 2; ++round) {
     click(shell(), "KA", "Command2");  // 詳細
-    EXPECT_TRUE(testing::wait_until([&] { return active_window() == "SHO"; })) << active_window();
+    EXPECT_TRUE(test::wait_until([&] { return active_window() == "SHO"; })) << active_window();
     EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
     click(shell(), "SHO", "Command15");  // 買い目
-    EXPECT_TRUE(testing::wait_until([&] { return active_window() == "KA"; })) << active_window();
+    EXPECT_TRUE(test::wait_until([&] { return active_window() == "KA"; })) << active_window();
     EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
   }
   EXPECT_EQ(text_of("SHO", "Text1"), report);
@@ -381,7 +381,7 @@ TEST_F(PredictorFlow, ClosingOneResultWindowHidesItUntilItIsShownAgain) {
     click(shell(), c.kept, c.show_button);
     EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
     EXPECT_EQ(text_of(c.closed, "Text1"), closed_text);
-    EXPECT_TRUE(testing::wait_until([&] { return active_window() == c.closed; })) << active_window();
+    EXPECT_TRUE(test::wait_until([&] { return active_window() == c.closed; })) << active_window();
 
     // Closing both, one after the other: the last one ends the program.
     shell().loaded(c.closed)->close();
@@ -397,7 +397,7 @@ TEST_F(PredictorFlow, TheListShowsNoChoiceUntilTheUserMakesOne) {
   click(shell(), "OP", "C1");
   auto* list = control<QListWidget>("YS", "LIST1");
   // The list is first in YS's tab order and takes the focus, but no entry is current or selected.
-  ASSERT_TRUE(testing::wait_until([&] { return QApplication::focusWidget() == list; }));
+  ASSERT_TRUE(test::wait_until([&] { return QApplication::focusWidget() == list; }));
   EXPECT_EQ(list->currentItem(), nullptr);
   EXPECT_TRUE(list->selectedItems().isEmpty());
   EXPECT_EQ(text_of("YS", "Text1"), "＊．＊");
@@ -419,24 +419,24 @@ TEST_F(PredictorFlow, TheListShowsNoChoiceUntilTheUserMakesOne) {
 
 TEST_F(PredictorFlow, EnterPressesTheFocusedButtonAlongTheWay) {
   shell().start();
-  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "C1"; })) << focused_control();
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "C1"; })) << focused_control();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 予想
   EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
   double_click_entry(shell(), 0);
-  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 戻 る
   EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
   EXPECT_EQ(text_of("YS", "Text1"), "*.*");
   double_click_entry(shell(), 1);
-  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);  // 実 行
   EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
-  ASSERT_TRUE(testing::wait_until([&] { return focused_control() == "Text1" && active_window() == "KA"; }));
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Text1" && active_window() == "KA"; }));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 詳細
-  EXPECT_TRUE(testing::wait_until([&] { return active_window() == "SHO"; })) << active_window();
+  EXPECT_TRUE(test::wait_until([&] { return active_window() == "SHO"; })) << active_window();
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -498,7 +498,7 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
     std::filesystem::remove_all(day_->root() / "out");
     std::filesystem::create_directories(day_->root() / "out");
     new_shell();
-    std::vector<std::string> lines = testing::fixture_horse_records();
+    std::vector<std::string> lines = test::fixture_horse_records();
     lines.resize(c.kept_lines);
     if (c.missing)
       std::filesystem::remove(horse_records);

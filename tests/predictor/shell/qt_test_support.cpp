@@ -11,7 +11,7 @@
 #include "predictor/shell/form.h"
 #include "predictor/shell/shell.h"
 
-namespace pavu::testing {
+namespace pavu::test {
 
 namespace {
 
@@ -96,4 +96,4 @@ void double_click_entry(Shell& shell, int row) {
   }
 }
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

@@ -12,7 +12,7 @@ class Form;
 class Shell;
 }
 
-namespace pavu::testing {
+namespace pavu::test {
 
 // Processes events until the condition holds or the time runs out; returns the condition.
 bool wait_until(const std::function<bool()>& condition, int milliseconds = 3000);
@@ -30,4 +30,4 @@ void click(Shell& shell, std::string_view window, std::string_view button);
 void click_entry(Shell& shell, int row);
 void double_click_entry(Shell& shell, int row);
 
-}  // namespace pavu::testing
+}  // namespace pavu::test

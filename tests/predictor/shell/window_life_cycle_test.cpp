@@ -22,7 +22,7 @@ class WindowLifeCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    day_ = std::make_unique<testing::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
+    day_ = std::make_unique<test::ScratchDay>(std::string(info->test_suite_name()) + "_" + info->name());
     day_->file_fixture_day("9612155");
     previous_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(day_->root());
@@ -46,7 +46,7 @@ class WindowLifeCycle : public ::testing::Test {
     return form.control_as<QPlainTextEdit>("Text1")->toPlainText().toStdString();
   }
 
-  std::unique_ptr<testing::ScratchDay> day_;
+  std::unique_ptr<test::ScratchDay> day_;
   std::filesystem::path previous_directory_;
   std::unique_ptr<Shell> shell_;
   std::vector<std::string> messages_;
@@ -79,7 +79,7 @@ TEST_F(WindowLifeCycle, UsingAWindowLoadsItHiddenAndRunsItsLoadOnce) {
   Form& again = shell.use(Window::YS);
   EXPECT_EQ(again.control_as<QListWidget>("LIST1")->count(), 2);
   EXPECT_EQ(again.control_as<QLineEdit>("Text1")->text().toStdString(), "＊．＊");
-  testing::flush_unloaded_windows();
+  test::flush_unloaded_windows();
 }
 
 TEST_F(WindowLifeCycle, HidingAWindowThatIsNotLoadedLoadsIt) {
@@ -120,7 +120,7 @@ TEST_F(WindowLifeCycle, TheRunFillsResultWindowsThatWereNeverShown) {
   EXPECT_TRUE(shell.loaded(Window::KA)->isVisible());
   for (Window w : {Window::KAISAI, Window::YOSOU, Window::OP, Window::YS})
     EXPECT_FALSE(shell.loaded(w) && shell.loaded(w)->isVisible()) << window_name(w);
-  EXPECT_TRUE(testing::wait_until([] { return QApplication::activeWindow() &&
+  EXPECT_TRUE(test::wait_until([] { return QApplication::activeWindow() &&
                                               QApplication::activeWindow()->objectName() == "KA"; }));
 
   // The next run starts with an empty report and a replaced betting text.
@@ -136,7 +136,7 @@ TEST_F(WindowLifeCycle, ShownWindowsKeepTheFormsPlaceAndOuterSize) {
   for (Window w : {Window::OP, Window::YS, Window::KAISAI, Window::SHO, Window::KA}) {
     shell.show(w);
     Form& form = *shell.loaded(w);
-    ASSERT_TRUE(testing::wait_until([&] { return form.isVisible(); }));
+    ASSERT_TRUE(test::wait_until([&] { return form.isVisible(); }));
     const WindowLayout& layout = form.window_layout();
     const QRect outer = form.frameGeometry();
     const int frame_height = outer.height() - form.height();
@@ -174,7 +174,7 @@ TEST_F(WindowLifeCycle, AWindowThatWouldRunOffTheScreenIsMovedOntoIt) {
   ka.move(screen.right() - 100, screen.bottom() - 50);
   shell.show(Window::KA);
   // The window system places the window; the widget learns of it a moment later.
-  ASSERT_TRUE(testing::wait_until([&] { return ka.isVisible() && screen.contains(ka.frameGeometry()); }))
+  ASSERT_TRUE(test::wait_until([&] { return ka.isVisible() && screen.contains(ka.frameGeometry()); }))
       << "KA fits on the screen";
   const QRect outer = ka.frameGeometry();
   EXPECT_EQ(outer.topLeft(), place_on_screen(QRect(screen.right() - 100, screen.bottom() - 50, outer.width(),
@@ -192,7 +192,7 @@ TEST(ScaledScreen, EveryWindowLiesOnTheScreenAsFarAsItFits) {
     form.show();
     const QRect screen = form.screen()->availableGeometry();
     // The window system places the window; the widget learns of it a moment later.
-    testing::wait_until([&] {
+    test::wait_until([&] {
       const QRect outer = form.frameGeometry();
       return form.isVisible() && outer.left() >= screen.left() && outer.top() >= screen.top() &&
              (outer.right() <= screen.right() || outer.left() == screen.left()) &&
@@ -258,7 +258,7 @@ TEST_F(WindowLifeCycle, AWindowClosedDuringAPauseStopsTheRunThere) {
   EXPECT_EQ(program_ends_, 1);
   EXPECT_TRUE(messages_.empty());
   for (Window w : kAllWindows) EXPECT_EQ(shell.loaded(w), nullptr) << window_name(w);
-  testing::flush_unloaded_windows();
+  test::flush_unloaded_windows();
 }
 
 TEST_F(WindowLifeCycle, NoHandlerRunsAfterTheEnd) {

@@ -206,15 +206,15 @@ TEST_F(PredictionRun, SameSeedRepeatsTheRunExactly) {
 TEST_F(PredictionRun, RaceWithoutTurfOrDirtIsPassedOverWithoutOutput) {
   MemoryRunEnvironment env = environment("out");
   RunContext run{env, "9612155", "", "", {}};
-  run.race_list.summaries.push_back(testing::race_summary({}));
+  run.race_list.summaries.push_back(test::race_summary({}));
   RandomSource random(3);
   ScoringPrediction prediction(random);
   prediction.start_run(run);
   const std::string header = betting_file();
 
-  testing::SummaryFields summary;
+  test::SummaryFields summary;
   summary.track = "29  ";
-  LoadedRace race = testing::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
+  LoadedRace race = test::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
   prediction.predict_race(run, race);
   EXPECT_TRUE(race.passed_over);
   EXPECT_EQ(betting_file(), header);
@@ -222,7 +222,7 @@ TEST_F(PredictionRun, RaceWithoutTurfOrDirtIsPassedOverWithoutOutput) {
   EXPECT_EQ(env.report_text(), "");
 
   summary.track = "ダ右";
-  LoadedRace dirt = testing::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
+  LoadedRace dirt = test::loaded_race({{"A"}, {"B"}, {"C"}, {"D"}}, summary, 12);
   prediction.predict_race(run, dirt);
   EXPECT_FALSE(dirt.passed_over);
   EXPECT_EQ(lines_of(betting_file()).back().substr(0, 3), "12R");

@@ -15,6 +15,7 @@
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
 
@@ -31,8 +32,7 @@ std::string meeting_day(std::uint8_t selector) {
 }
 
 std::string file_content(const std::string& sjis_path) {
-  std::ifstream in(os_path(sjis_path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return test::read_file(os_path(sjis_path));
 }
 
 void remove_file(const std::string& sjis_path) {

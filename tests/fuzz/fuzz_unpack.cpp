@@ -18,6 +18,7 @@
 #include "finding.h"
 #include "fuzz_targets.h"
 #include "scratch_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
 
@@ -36,8 +37,7 @@ struct Standing {
 };
 
 std::string content(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return test::read_file(path);
 }
 
 void put(const fs::path& path, std::string_view text) {

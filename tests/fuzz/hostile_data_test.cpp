@@ -17,6 +17,7 @@
 #include "output_layout.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
 namespace {
@@ -138,8 +139,7 @@ const std::vector<HostileCase>& hostile_cases() {
 }
 
 std::string file_content(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return test::read_file(path);
 }
 
 // Writes a day of two races (race 1 sound, race 2 of `runners` runners edited by `edit`: the meeting facts

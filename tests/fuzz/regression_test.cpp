@@ -12,6 +12,7 @@
 
 #include "finding.h"
 #include "fuzz_targets.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
 namespace {
@@ -44,8 +45,8 @@ std::map<std::string, std::string> open_findings() {
 
 // What replaying one input gives: empty when the target finds nothing.
 std::string replay(const Target& target, const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string content = test::read_file(file);
+  std::vector<std::uint8_t> bytes(content.begin(), content.end());
   try {
     target.run(bytes.data(), bytes.size());
   } catch (const Finding& finding) {

@@ -54,10 +54,7 @@ class FileSizeLimit {
   void (*previous_handler_)(int) = nullptr;
 };
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::read_file;
 
 // The last of the CR LF lines of a text.
 std::string last_line(const std::string& text) {

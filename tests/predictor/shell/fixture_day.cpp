@@ -7,6 +7,7 @@
 
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu::test {
 
@@ -108,8 +109,7 @@ void ScratchDay::file_fixture_day(std::string_view meeting_code, bool with_horse
 void ScratchDay::write_config(std::string_view text) const { write_text_file((root_ / "PAVU.CFG").string(), text); }
 
 std::string ScratchDay::read(const std::filesystem::path& relative) const {
-  std::ifstream in(root_ / relative, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_file(root_ / relative);
 }
 
 }  // namespace pavu::test

@@ -17,7 +17,7 @@ add_library(pavu_windows
   yosou.cpp
   sho.cpp
   ka.cpp)
-target_link_libraries(pavu_windows PUBLIC pavu_shell_core pavu_common Qt6::Widgets)
+target_link_libraries(pavu_windows PUBLIC pavu_shell_core pavu_race pavu_common Qt6::Widgets)
 
 # The program binds the windows to the whole prediction run of the scoring library.
 add_executable(pavu102 main.cpp)

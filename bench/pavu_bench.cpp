@@ -23,7 +23,7 @@
 #include "common/data_file_names.h"
 #include "common/meeting_code.h"
 #include "common/text_file.h"
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "tools/sample/sample_generator.h"
@@ -104,7 +104,7 @@ void BM_PredictMeetingDay(benchmark::State& state) {
 }
 
 // The run frame alone: race cards, selection, runner loading and time scores, without scoring or output.
-class NoScoring : public pavu::RacePrediction {
+class NoScoring : public pavu::RaceScoring {
  public:
   void start_run(const pavu::RunContext&) override {}
   void predict_race(const pavu::RunContext&, pavu::LoadedRace& race) override { benchmark::DoNotOptimize(race.runners.data()); }
@@ -116,7 +116,7 @@ void BM_RunFrameOnly(benchmark::State& state) {
   NoScoring no_scoring;
   for (auto _ : state) {
     pavu::MemoryRunEnvironment env(days.data, days.out, days.day_texts[next++ % days.day_texts.size()]);
-    pavu::perform_prediction_run(env, no_scoring);
+    pavu::run_prediction_frame(env, no_scoring);
   }
   state.counters["days/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

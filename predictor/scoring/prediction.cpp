@@ -37,7 +37,7 @@ std::string report_file_path(const RunContext& run) {
   return run.env.output_folder() + "S" + run.meeting_code + ".SHO";
 }
 
-void ScoringPrediction::start_run(const RunContext& run) {
+void PredictorScoring::start_run(const RunContext& run) {
   if (output_ == ScoringOutput::none) return;
   const std::string line = meeting_line(race_one_summary(run));
   report_file_.reset();
@@ -50,13 +50,13 @@ void ScoringPrediction::start_run(const RunContext& run) {
   run.env.set_betting_text(betting_text_header(line));
 }
 
-void ScoringPrediction::finish_run(const RunContext& run) {
+void PredictorScoring::finish_run(const RunContext& run) {
   static_cast<void>(run);
   if (betting_file_) betting_file_->close();
   if (report_file_) report_file_->close();
 }
 
-void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
+void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {
   std::optional<RaceOutcome> outcome = score_race(race, random_);
   if (!outcome) {
     race.passed_over = true;
@@ -68,7 +68,7 @@ void ScoringPrediction::predict_race(const RunContext& run, LoadedRace& race) {
   if (observer_) observer_->race_scored(race, *outcome, combinations);
 }
 
-void ScoringPrediction::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
+void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
                                    const Combinations& combinations) {
   const std::string betting_line = combination_line(race.number, outcome.ranking, combinations);
   piece_.assign(betting_line).append("\r\n");
@@ -84,8 +84,8 @@ void ScoringPrediction::write_race(const RunContext& run, const LoadedRace& race
 void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,
                     ScoredRaceObserver* observer) {
   RandomSource random = seed ? RandomSource(*seed) : RandomSource::from_clock();
-  ScoringPrediction prediction(random, output, observer);
-  perform_prediction_run(env, prediction);
+  PredictorScoring scoring(random, output, observer);
+  run_prediction_frame(env, scoring);
 }
 
 }  // namespace pavu

@@ -1,6 +1,8 @@
 // The scoring side of a prediction run: the betting file and betting text when the run starts, and for
 // every loaded race its ratings, overall scores, ranking, place rates, betting line, marks and report
-// block. run_prediction is the one entry point for the predictor's windows and the command-line tools.
+// block. score_race scores one race, PredictorScoring is what the run frame calls for every race, and
+// run_prediction (the frame with this scoring) is the one entry point for the predictor's windows and the
+// command-line tools.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include "common/day_lock.h"
 #include "common/text_file.h"
 
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 #include "predictor/race/race_data.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/betting.h"
@@ -39,9 +41,9 @@ class ScoredRaceObserver {
 // races out for an observer.
 enum class ScoringOutput { files_and_texts, none };
 
-class ScoringPrediction : public RacePrediction {
+class PredictorScoring : public RaceScoring {
  public:
-  explicit ScoringPrediction(RandomSource& random, ScoringOutput output = ScoringOutput::files_and_texts,
+  explicit PredictorScoring(RandomSource& random, ScoringOutput output = ScoringOutput::files_and_texts,
                              ScoredRaceObserver* observer = nullptr)
       : random_(random), output_(output), observer_(observer) {}
 

@@ -14,7 +14,7 @@
 #include "common/lenient_number.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 #include "predictor/race/standard_times.h"
 #include "predictor/race/time_score.h"
 #include "tests/support/temp_folder.h"
@@ -173,7 +173,7 @@ TEST(SampleLayout, DaysGoThroughTheCoursesThenTheFollowingWeekendDays) {
 
 // Runs the race frame over generated days and records which races reach the scoring, with their time
 // scores.
-class RecordingPrediction : public RacePrediction {
+class RecordingScoring : public RaceScoring {
  public:
   void start_run(const RunContext&) override {}
   void predict_race(const RunContext&, LoadedRace& race) override {
@@ -197,8 +197,8 @@ FrameResult run_frame(const SampleOptions& options) {
   FrameResult result;
   for (const std::string& code : write_meeting_days(options, folder.path().string())) {
     MemoryRunEnvironment env(folder.prefix(), folder.prefix(), meeting_day_text(code));
-    RecordingPrediction recorder;
-    perform_prediction_run(env, recorder);
+    RecordingScoring recorder;
+    run_prediction_frame(env, recorder);
     result.predicted.push_back(recorder.predicted);
     result.time_scores.insert(result.time_scores.end(), recorder.time_scores.begin(), recorder.time_scores.end());
   }

@@ -11,7 +11,7 @@
 #include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 #include "predictor/race/run_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -128,7 +128,7 @@ TEST(Season, TheSameSeedMakesTheSameSeasonAndFormChangesIt) {
 }
 
 // Records which races of a day reach the scoring.
-class RecordingPrediction : public RacePrediction {
+class RecordingScoring : public RaceScoring {
  public:
   void start_run(const RunContext&) override {}
   void predict_race(const RunContext&, LoadedRace& race) override { predicted.push_back(race.number); }
@@ -146,8 +146,8 @@ TEST(Season, EveryRaceMeantToBeRejectedIsPassedOverAndOnlyThose) {
   for (std::size_t d = 0; d < codes.size(); ++d) {
     ASSERT_EQ(codes[d], days[d].meeting_code);
     MemoryRunEnvironment env(folder.prefix(), folder.prefix(), meeting_day_text(codes[d]));
-    RecordingPrediction recorder;
-    perform_prediction_run(env, recorder);
+    RecordingScoring recorder;
+    run_prediction_frame(env, recorder);
     std::vector<int> expected;
     for (std::size_t r = 0; r < days[d].rejections.size(); ++r) {
       if (days[d].rejections[r] == Rejection::none) expected.push_back(static_cast<int>(r) + 1);

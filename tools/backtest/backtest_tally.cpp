@@ -148,7 +148,7 @@ void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const Runne
   std::optional<model::RaceSample> sample = race_sample('\0', race, results);
   if (!sample) return;
   model::ScoreTriple win, top_three;
-  model::score_race(*sample, race.chances.value_or(model::RaceChances{}), win, top_three);
+  model::add_race_to_scores(*sample, race.chances.value_or(model::RaceChances{}), win, top_three);
   t.win_scores.rates.add(win.rates);
   t.win_scores.chance.add(win.chance);
   t.top_three_scores.rates.add(top_three.rates);

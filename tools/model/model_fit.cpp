@@ -95,7 +95,8 @@ Coefficients fit_coefficients(const std::vector<const RaceSample*>& races, int p
   return b;
 }
 
-void score_race(const RaceSample& race, const RaceChances& chances, ScoreTriple& win, ScoreTriple& top_three) {
+void add_race_to_scores(const RaceSample& race, const RaceChances& chances, ScoreTriple& win,
+                        ScoreTriple& top_three) {
   const int n = race.runner_count;
   const double in_three = static_cast<double>(std::min(n, kModelledPlaces)) / n;
   for (int i = 0; i < n; ++i) {
@@ -155,8 +156,9 @@ ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& s
   model.win_shape = {shape[0], shape[1]};
 
   for (const RaceSample* race : fitted)
-    score_race(*race, model_chances(model, race->course_digit, race->surface, race->features, race->runner_count),
-               model.in_sample_win, model.in_sample_top_three);
+    add_race_to_scores(*race,
+                       model_chances(model, race->course_digit, race->surface, race->features, race->runner_count),
+                       model.in_sample_win, model.in_sample_top_three);
   return model;
 }
 

@@ -41,6 +41,6 @@ Coefficients fit_coefficients(const std::vector<const RaceSample*>& races, int p
 ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& settings = {});
 
 // Adds the race's runners to the three win scores and the three top-three scores.
-void score_race(const RaceSample& race, const RaceChances& chances, ScoreTriple& win, ScoreTriple& top_three);
+void add_race_to_scores(const RaceSample& race, const RaceChances& chances, ScoreTriple& win, ScoreTriple& top_three);
 
 }  // namespace pavu::model

@@ -205,7 +205,7 @@ TEST_F(PredictionRun, RaceWithoutTurfOrDirtIsPassedOverWithoutOutput) {
   RunContext run{env, "9612155", "", "", {}};
   run.race_list.summaries.push_back(test::race_summary({}));
   RandomSource random(3);
-  ScoringPrediction prediction(random);
+  PredictorScoring prediction(random);
   prediction.start_run(run);
   const std::string header = betting_file();
 

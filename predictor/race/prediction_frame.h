@@ -19,11 +19,12 @@ struct RunContext {
   RaceList race_list;
 };
 
-// The per-race computation that follows the time scores: ratings, overall score, marks, place rates,
-// betting line and report block.
-class RacePrediction {
+// The scoring the frame hands every loaded race to: the per-race computation that follows the time
+// scores (ratings, overall score, marks, place rates, betting line and report block). PredictorScoring
+// is the predictor's own; the frame's tests and benchmarks put their own in its place.
+class RaceScoring {
  public:
-  virtual ~RacePrediction() = default;
+  virtual ~RaceScoring() = default;
   // Once per run, after the race list is read: creates the betting file and sets the betting text.
   virtual void start_run(const RunContext& run) = 0;
   // Once per loaded race, after its time scores. A race the scoring cannot predict after all is left
@@ -33,8 +34,9 @@ class RacePrediction {
   virtual void finish_run(const RunContext& run) { static_cast<void>(run); }
 };
 
-// Performs the whole run for the environment's selected meeting day. Throws FileError when a race-card
-// or horse-record file is missing or short; what was written for earlier races stays.
-void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction);
+// Performs the frame of the run for the environment's selected meeting day, handing every loaded race to
+// `scoring` (run_prediction is the run with the predictor's own scoring). Throws FileError when a
+// race-card or horse-record file is missing or short; what was written for earlier races stays.
+void run_prediction_frame(RunEnvironment& env, RaceScoring& scoring);
 
 }  // namespace pavu

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text_file.h"
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 
 namespace pavu::test {
 
@@ -20,7 +20,7 @@ struct PredictedRace {
   float first_time_score = 0;   // runner 1, past race 1
 };
 
-class FakeRacePrediction : public RacePrediction {
+class FakeRaceScoring : public RaceScoring {
  public:
   // Races that the fake passes over after all, as the scoring does for a track it cannot score.
   std::vector<int> pass_over;

@@ -1,4 +1,4 @@
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "fake_race_prediction.h"
+#include "fake_race_scoring.h"
 #include "race_fixture.h"
 #include "tests/support/file_error.h"
 
@@ -14,7 +14,7 @@ namespace pavu {
 namespace {
 
 using test::CardFields;
-using test::FakeRacePrediction;
+using test::FakeRaceScoring;
 using test::race_card_line;
 using test::runner_line;
 using test::RunnerFields;
@@ -81,7 +81,7 @@ std::vector<FixtureRace> fixture_day() {
 constexpr const char* kRaceCardName = "R9612155.JRA";
 constexpr const char* kHorseRecordName = "H9612155.JRA";
 
-class PredictionRunTest : public ::testing::Test {
+class PredictionFrameTest : public ::testing::Test {
  protected:
   // Writes the day's files; keep_lines cuts the horse-record file short (negative: all lines, 0 with
   // write_horse_records false: no file at all).
@@ -108,11 +108,11 @@ class PredictionRunTest : public ::testing::Test {
   ScratchFolder data_, output_;
 };
 
-TEST_F(PredictionRunTest, PredictsTheRacesThatPassEveryRule) {
+TEST_F(PredictionFrameTest, PredictsTheRacesThatPassEveryRule) {
   write_day(fixture_day());
   MemoryRunEnvironment env = environment();
-  FakeRacePrediction prediction;
-  perform_prediction_run(env, prediction);
+  FakeRaceScoring prediction;
+  run_prediction_frame(env, prediction);
 
   EXPECT_EQ(prediction.runs_started, 1);
   EXPECT_EQ(prediction.races_in_list, 12);
@@ -140,13 +140,13 @@ TEST_F(PredictionRunTest, PredictsTheRacesThatPassEveryRule) {
                                                         "set betting text", "reveal result"}));
 }
 
-TEST_F(PredictionRunTest, RunEndsNormallyAfterARejectedLastRace) {
+TEST_F(PredictionFrameTest, RunEndsNormallyAfterARejectedLastRace) {
   std::vector<FixtureRace> day = fixture_day();
   day.back().runners[0].exclusion = "1";
   write_day(day);
   MemoryRunEnvironment env = environment();
-  FakeRacePrediction prediction;
-  perform_prediction_run(env, prediction);
+  FakeRaceScoring prediction;
+  run_prediction_frame(env, prediction);
   EXPECT_EQ(prediction.predicted_numbers(), (std::vector<int>{1, 7, 10}));
   EXPECT_TRUE(env.result_visible());
   ASSERT_GE(env.operations().size(), 2u);
@@ -154,38 +154,38 @@ TEST_F(PredictionRunTest, RunEndsNormallyAfterARejectedLastRace) {
   EXPECT_EQ(env.operations().back(), "reveal result");
 }
 
-TEST_F(PredictionRunTest, LastRacePassedOverByTheScoringEndsThroughTheNextRaceStep) {
+TEST_F(PredictionFrameTest, LastRacePassedOverByTheScoringEndsThroughTheNextRaceStep) {
   write_day(fixture_day());
   MemoryRunEnvironment env = environment();
-  FakeRacePrediction prediction;
+  FakeRaceScoring prediction;
   prediction.pass_over = {12};
-  perform_prediction_run(env, prediction);
+  run_prediction_frame(env, prediction);
   EXPECT_EQ(prediction.predicted_numbers(), (std::vector<int>{1, 7, 10}));
   EXPECT_EQ(env.pauses(), 3);
   EXPECT_EQ(env.operations().back(), "reveal result");
 }
 
-TEST_F(PredictionRunTest, RacesRejectedByTheirRunnerCountNeedNoHorseRecordFile) {
+TEST_F(PredictionFrameTest, RacesRejectedByTheirRunnerCountNeedNoHorseRecordFile) {
   write_day({{"", {}}, good_race(2, 3), good_race(3, 19)}, 0, false);
   MemoryRunEnvironment env = environment();
-  FakeRacePrediction prediction;
-  perform_prediction_run(env, prediction);
+  FakeRaceScoring prediction;
+  run_prediction_frame(env, prediction);
   EXPECT_TRUE(prediction.predicted.empty());
   EXPECT_TRUE(env.result_visible());
 }
 
-TEST_F(PredictionRunTest, MissingHorseRecordFileStopsTheRun) {
+TEST_F(PredictionFrameTest, MissingHorseRecordFileStopsTheRun) {
   write_day(fixture_day(), 0, false);
   MemoryRunEnvironment env = environment();
-  FakeRacePrediction prediction;
-  EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+  FakeRaceScoring prediction;
+  EXPECT_EQ(test::file_error_of([&] { run_prediction_frame(env, prediction); }),
             (test::ThrownFileError{data_.folder() + kHorseRecordName, std::string(kFileNotFound)}));
   EXPECT_EQ(prediction.runs_started, 1);
   EXPECT_TRUE(prediction.predicted.empty());
   EXPECT_FALSE(env.result_visible());
 }
 
-TEST_F(PredictionRunTest, ArabBredAndSteeplechaseRacesStillReadTheLinesBeforeThem) {
+TEST_F(PredictionFrameTest, ArabBredAndSteeplechaseRacesStillReadTheLinesBeforeThem) {
   // Race 1 has too few runners (3 lines), race 2 is Arab-bred (5 lines), race 3 a steeplechase
   // (6 lines): none is predicted, but races 2 and 3 open the file and pass over the lines before them.
   const std::vector<FixtureRace> day = {good_race(1, 3), with_card(good_race(2, 5), card_with_breed("22")),
@@ -199,10 +199,10 @@ TEST_F(PredictionRunTest, ArabBredAndSteeplechaseRacesStillReadTheLinesBeforeThe
     std::filesystem::remove(data_.folder() + kHorseRecordName);
     write_day(day, c.kept_lines < 0 ? 0 : c.kept_lines, c.kept_lines >= 0);
     MemoryRunEnvironment env = environment();
-    FakeRacePrediction prediction;
+    FakeRaceScoring prediction;
     std::string failure;
     try {
-      perform_prediction_run(env, prediction);
+      run_prediction_frame(env, prediction);
     } catch (const FileError& e) {
       failure = e.failure();
     }
@@ -212,7 +212,7 @@ TEST_F(PredictionRunTest, ArabBredAndSteeplechaseRacesStillReadTheLinesBeforeThe
   }
 }
 
-TEST_F(PredictionRunTest, ShortHorseRecordFileStopsAtTheRaceWhoseLinesRunOut) {
+TEST_F(PredictionFrameTest, ShortHorseRecordFileStopsAtTheRaceWhoseLinesRunOut) {
   // Horse-record lines end after race 1 at 10, race 2 at 13, race 4 at 18, race 5 at 24, race 6 at 43,
   // race 7 at 61, race 10 at 85, race 12 at 93.
   struct Case {
@@ -231,8 +231,8 @@ TEST_F(PredictionRunTest, ShortHorseRecordFileStopsAtTheRaceWhoseLinesRunOut) {
     std::filesystem::remove(output_.folder() + "S9612155.SHO");
     write_day(fixture_day(), c.kept_lines);
     MemoryRunEnvironment env = environment();
-    FakeRacePrediction prediction;
-    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+    FakeRaceScoring prediction;
+    EXPECT_EQ(test::file_error_of([&] { run_prediction_frame(env, prediction); }),
               (test::ThrownFileError{data_.folder() + kHorseRecordName, std::string(kInputPastEnd)}));
     EXPECT_EQ(prediction.predicted_numbers(), c.predicted) << c.kept_lines << " lines";
     // What was written for the earlier races stays.
@@ -243,24 +243,24 @@ TEST_F(PredictionRunTest, ShortHorseRecordFileStopsAtTheRaceWhoseLinesRunOut) {
   }
 }
 
-TEST_F(PredictionRunTest, RaceCardFileErrors) {
-  FakeRacePrediction prediction;
+TEST_F(PredictionFrameTest, RaceCardFileErrors) {
+  FakeRaceScoring prediction;
   {
     MemoryRunEnvironment env = environment();
-    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+    EXPECT_EQ(test::file_error_of([&] { run_prediction_frame(env, prediction); }),
               (test::ThrownFileError{data_.folder() + kRaceCardName, std::string(kFileNotFound)}));
   }
   {
     // A day whose course is no racecourse names a file without the racecourse digit.
     write_day(fixture_day());
     MemoryRunEnvironment env = environment("大井96年12月15日");
-    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+    EXPECT_EQ(test::file_error_of([&] { run_prediction_frame(env, prediction); }),
               (test::ThrownFileError{data_.folder() + "R961215.JRA", std::string(kFileNotFound)}));
   }
   {
     write_text_file(data_.folder() + kRaceCardName, "");
     MemoryRunEnvironment env = environment();
-    EXPECT_EQ(test::file_error_of([&] { perform_prediction_run(env, prediction); }),
+    EXPECT_EQ(test::file_error_of([&] { run_prediction_frame(env, prediction); }),
               (test::ThrownFileError{data_.folder() + kRaceCardName, std::string(kInputPastEnd)}));
   }
   EXPECT_EQ(prediction.runs_started, 0);

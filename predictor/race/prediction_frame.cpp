@@ -1,4 +1,4 @@
-#include "predictor/race/prediction_run.h"
+#include "predictor/race/prediction_frame.h"
 
 #include "common/data_file_names.h"
 #include "common/meeting_code.h"
@@ -8,7 +8,7 @@
 
 namespace pavu {
 
-void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
+void run_prediction_frame(RunEnvironment& env, RaceScoring& scoring) {
   // Let the windows just hidden leave the screen before the long computation.
   env.pause();
   env.clear_report_text();
@@ -21,7 +21,7 @@ void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
   RunContext run{env, meeting_code, env.data_folder() + race_card_file_name(meeting_code),
                  env.data_folder() + horse_record_file_name(meeting_code), {}};
   run.race_list = read_race_list(run.race_card_path, course_name);
-  prediction.start_run(run);
+  scoring.start_run(run);
 
   HorseRecordFile horse_records(run.horse_record_path);
   const int race_count = static_cast<int>(run.race_list.summaries.size());
@@ -31,16 +31,16 @@ void perform_prediction_run(RunEnvironment& env, RacePrediction& prediction) {
     LoadedRace race;
     if (!load_race(run.race_list, r, horse_records, race)) continue;
     if (!compute_time_scores(race)) continue;
-    prediction.predict_race(run, race);
+    scoring.predict_race(run, race);
     // After the last race is written the run ends at once; only the next-race step pauses before the end.
     if (r == race_count && !race.passed_over) {
-      prediction.finish_run(run);
+      scoring.finish_run(run);
       env.reveal_result();
       return;
     }
   }
   env.pause();
-  prediction.finish_run(run);
+  scoring.finish_run(run);
   env.reveal_result();
 }
 

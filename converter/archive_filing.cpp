@@ -464,6 +464,8 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
   static const std::string unpacking = pavu::sjis("　　　　　解凍中です　　　　");
   static const std::string renamed = pavu::sjis("     リネーム終了しました 　");
   FilingResult result;
+  // The name as text, for the screen and the meeting code; the archive itself is opened under the
+  // system's name as the directory gave it.
   const std::string sjis_name = pavu::utf8_to_sjis(file_name);
   result.archive_name = sjis_name.substr(0, 11);
   result.meeting_code = sjis_name.substr(0, 7);
@@ -475,7 +477,7 @@ FilingResult file_archive(Console& console, const WorkFolder& work, std::string_
   std::optional<UnpackFolder> folder;
   std::optional<LzhReader> opened;
   try {
-    opened.emplace(work, sjis_name);
+    opened.emplace(work, std::string(file_name));
     try {
       folder.emplace(work);
     } catch (const pavu::FileError& error) {

@@ -131,8 +131,9 @@ const LHAInputStreamType kStreamType = {&LzhReader::Stream::read, &LzhReader::St
 
 }  // namespace
 
-LzhReader::LzhReader(const WorkFolder& folder, const std::string& name) {
-  fd_ = ::openat(folder.fd(), system_name(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+LzhReader::LzhReader(const WorkFolder& folder, const std::string& file_name) {
+  const std::string name = pavu::system_path_text(file_name);  // for messages
+  fd_ = ::openat(folder.fd(), file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) throw pavu::FileError(name, std::strerror(errno));
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {

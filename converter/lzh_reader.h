@@ -61,9 +61,10 @@ std::uint16_t update_crc16(std::uint16_t crc, const unsigned char* data, std::si
 
 class LzhReader {
  public:
-  // Opens `name` in the working directory without blocking; throws pavu::FileError when it cannot be
-  // opened or is no regular file.
-  LzhReader(const WorkFolder& folder, const std::string& name);
+  // Opens the file of the working directory whose name is `file_name` in the system's own bytes (as the
+  // directory gives it, not turned into Shift-JIS and back), without blocking; throws pavu::FileError
+  // when it cannot be opened or is no regular file.
+  LzhReader(const WorkFolder& folder, const std::string& file_name);
   ~LzhReader();
   LzhReader(const LzhReader&) = delete;
   LzhReader& operator=(const LzhReader&) = delete;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,19 @@ TEST(LzhReaderTest, AnythingButAnArchiveHasNoEntries) {
   EXPECT_TRUE(entries_of("2503035.lzh").empty());  // a web page
   EXPECT_TRUE(entries_of("2503045.lzh").empty());  // an empty file
   EXPECT_THROW(LzhReader(WorkFolder(fixtures()), "0000000.lzh"), pavu::FileError);
+}
+
+TEST(LzhReaderTest, OpensTheSystemsNameAsTheDirectoryGivesIt) {
+  // The Shift-JIS bytes of 東京 as a system name, beside a file whose UTF-8 name spells the same
+  // text: the reader opens the first, not the name it would get through Shift-JIS and back.
+  TempDir dir;
+  const std::string raw = "\x93\x8c\x8b\x9e.lzh";
+  fs::copy_file(fixtures() / "9612155.LZH", dir / raw);
+  write_file(dir / pavu::sjis_to_utf8(raw), "not a race-data archive");
+  LzhReader reader(WorkFolder(dir.path()), raw);
+  std::optional<ArchiveEntry> first = reader.next();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->shown_name(), "JRA#DEN1.DAT");
 }
 
 TEST(LzhReaderTest, Crc16OfTheCheckString) {

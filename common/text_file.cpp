@@ -138,8 +138,6 @@ std::vector<std::string> read_lines(std::string_view sjis_path) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
-namespace {
-
 bool write_all(int fd, std::string_view text) {
   const char* data = text.data();
   std::size_t left = text.size();
@@ -155,6 +153,8 @@ bool write_all(int fd, std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 // Cuts a regular file back to `length` after a failed write, through its descriptor while it is open
 // (fd >= 0) or else by name. Should that fail too, nothing more can be done: the failed write is what

@@ -48,6 +48,10 @@ std::string read_text_file(std::string_view sjis_path);
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_lines(std::string_view sjis_path);
 
+// Writes all of `text` to the open descriptor, going on after short writes and interrupted calls. On
+// failure it returns false with errno set (EIO for a write that took nothing).
+bool write_all(int fd, std::string_view text);
+
 // The same lines as views into a text read whole, for readers that only look at the lines while the
 // text is kept: no copy of each line is made.
 std::vector<std::string_view> line_views(std::string_view content);

@@ -64,20 +64,6 @@ bool is_damage(EntryOutcome outcome) {
          outcome == EntryOutcome::write_failed;
 }
 
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 struct Unpacked {
   EntryOutcome outcome = EntryOutcome::unpacked;
   std::string failure;
@@ -118,7 +104,7 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder
     length += n;
     if (length > entry.length) break;
     crc = update_crc16(crc, buffer.data(), n);
-    if (fd >= 0 && write_errno == 0 && !write_all(fd, buffer.data(), n)) write_errno = errno;
+    if (fd >= 0 && write_errno == 0 && !pavu::write_all(fd, std::string_view(reinterpret_cast<const char*>(buffer.data()), n))) write_errno = errno;
   }
   if (fd >= 0) {
     if (write_errno == 0 && ::fsync(fd) != 0) write_errno = errno;

@@ -165,6 +165,26 @@ std::string data_of(const std::string& code, const std::string& file) {
   return read_file(fixtures() / "data" / code / file);
 }
 
+// An archive filed over an old pair of its day that it must not replace: the old pair must stand as it
+// was and nothing of the archive may stay behind; the result and the screen are kept for the test's own
+// checks.
+struct RefusedFiling {
+  explicit RefusedFiling(const char* archive) : code(std::string(archive).substr(0, 7)) {
+    copy_fixture(archive, ws.work);
+    write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
+    write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
+    result = file_archive(console, WorkFolder(ws.work), archive);
+    EXPECT_FALSE(result.filed);
+    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
+    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
+    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{archive, "R" + code + ".JRA", "H" + code + ".JRA"}));
+  }
+  Workspace ws;
+  std::string code;
+  MemoryConsole console;
+  FilingResult result;
+};
+
 TEST(FileArchiveTest, EveryMethodAndHeaderLevelFilesBothDataFiles) {
   struct Case {
     const char* archive;
@@ -238,19 +258,10 @@ TEST(FileArchiveTest, BadArchiveKeepsTheOldPairAndLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    Workspace ws;
-    copy_fixture(c.archive, ws.work);
-    const std::string code = std::string(c.archive).substr(0, 7);
-    write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
-    write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
-    MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
-    EXPECT_FALSE(result.filed);
+    RefusedFiling filing(c.archive);
+    auto& [ws, code, console, result] = filing;
     EXPECT_EQ(result.race_cards, c.race_cards);
     EXPECT_EQ(result.horse_records, c.horse_records);
-    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
-    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
-    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}));
     EXPECT_EQ(names_in(ws.base.path()), std::set<std::string>{"work"});
 
     // The report names the archive and what is wrong, below the entries, and rings the bell.
@@ -426,20 +437,11 @@ TEST(FileArchiveTest, DamageAfterASoundPairRefusesTheWholeArchive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    Workspace ws;
-    copy_fixture(c.archive, ws.work);
-    const std::string code = std::string(c.archive).substr(0, 7);
-    write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
-    write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
-    MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
-    EXPECT_FALSE(result.filed);
-    EXPECT_EQ(result.problem, c.problem);
-    EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
-    EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
-    EXPECT_EQ(names_in(ws.work), (std::set<std::string>{c.archive, "R" + code + ".JRA", "H" + code + ".JRA"}));
-    const int row = 6 + static_cast<int>(result.entries.size());
-    EXPECT_EQ(console.row_utf8(row + 1).rfind("  " + std::string(c.said), 0), 0u) << console.row_utf8(row + 1);
+    RefusedFiling filing(c.archive);
+    EXPECT_EQ(filing.result.problem, c.problem);
+    const int row = 6 + static_cast<int>(filing.result.entries.size());
+    const std::string said = filing.console.row_utf8(row + 1);
+    EXPECT_EQ(said.rfind("  " + std::string(c.said), 0), 0u) << said;
   }
 }
 

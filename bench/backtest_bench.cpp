@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/first_days.h"
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
@@ -31,6 +32,8 @@
 #include "tools/sample/sample_generator.h"
 
 namespace {
+
+using pavu::bench::first_days;
 
 namespace fs = std::filesystem;
 
@@ -87,15 +90,6 @@ Measure in_child(Work work) {
   return measure;
 }
 
-// A folder holding the first `days` meeting days of the season, as links to its files.
-std::string first_days(const fs::path& season, const std::vector<std::string>& codes, std::size_t days, const fs::path& into) {
-  fs::create_directories(into);
-  for (std::size_t d = 0; d < days && d < codes.size(); ++d)
-    for (const std::string& name : {pavu::race_card_file_name(codes[d]), pavu::horse_record_file_name(codes[d])})
-      fs::create_symlink(season / name, into / name);
-  return into.string() + "/";
-}
-
 const pavu::cli::Program kBacktestBenchProgram = {
     .name = "pavu-backtest-bench",
     .synopsis = "pavu-backtest-bench [--days N] [--keep]",
@@ -116,10 +110,6 @@ int main(int argc, char** argv) {
   };
   pavu::cli::CommandLine line = pavu::cli::read_command_line(kBacktestBenchProgram, command_options,
                                                              std::vector<std::string_view>(argv + 1, argv + argc));
-  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
-    line.reading = pavu::cli::Reading::error;
-    line.message = "unexpected argument: " + line.operands[0];
-  }
   if (line.reading != pavu::cli::Reading::run)
     return pavu::cli::answer(kBacktestBenchProgram, line.reading, line.message, std::cout, std::cerr);
   // Ctrl-C or a closed pipe removes the generated season (the measured children end by the signal).

@@ -178,10 +178,6 @@ int main(int argc, char** argv) {
   };
   pavu::cli::CommandLine line =
       pavu::cli::read_command_line(kBenchProgram, options, std::vector<std::string_view>(argv + 1, argv + argc));
-  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
-    line.reading = pavu::cli::Reading::error;
-    line.message = "unexpected argument: " + line.operands[0];
-  }
   if (line.reading != pavu::cli::Reading::run)
     return pavu::cli::answer(kBenchProgram, line.reading, line.message, std::cout, std::cerr);
   std::vector<char*> args = {argv[0]};

@@ -23,12 +23,15 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/first_days.h"
 #include "common/command_line.h"
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
 #include "tools/sample/sample_generator.h"
 
 namespace {
+
+using pavu::bench::first_days;
 
 namespace fs = std::filesystem;
 
@@ -95,16 +98,6 @@ std::string load_average() {
   return one + " " + five + " " + fifteen;
 }
 
-// A folder holding the first `days` meeting days, as links to their files.
-std::string first_days(const fs::path& data, const std::vector<std::string>& codes, std::size_t days,
-                       const fs::path& into) {
-  fs::create_directories(into);
-  for (std::size_t d = 0; d < days && d < codes.size(); ++d)
-    for (const std::string& name : {pavu::race_card_file_name(codes[d]), pavu::horse_record_file_name(codes[d])})
-      fs::create_symlink(data / name, into / name);
-  return into.string() + "/";
-}
-
 const pavu::cli::Program kRunBenchProgram = {
     .name = "pavu-run-bench",
     .synopsis = "pavu-run-bench [--days N] [--rounds N]",
@@ -125,10 +118,6 @@ int main(int argc, char** argv) {
   };
   pavu::cli::CommandLine line = pavu::cli::read_command_line(kRunBenchProgram, command_options,
                                                              std::vector<std::string_view>(argv + 1, argv + argc));
-  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
-    line.reading = pavu::cli::Reading::error;
-    line.message = "unexpected argument: " + line.operands[0];
-  }
   if (line.reading != pavu::cli::Reading::run)
     return pavu::cli::answer(kRunBenchProgram, line.reading, line.message, std::cout, std::cerr);
   pavu::start_interrupt_cleanup();

@@ -116,6 +116,8 @@ CommandLine read_command_line(const Program& program, std::span<const Option> ta
   } else if (version) {
     line.reading = Reading::version;
     line.message = version_text(program);
+  } else if (program.operands.empty() && !line.operands.empty()) {
+    return fail("unexpected argument: " + line.operands[0]);
   }
   return line;
 }

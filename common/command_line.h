@@ -34,7 +34,8 @@ struct Program {
   std::string_view name;         // as the user types it: pavu-run
   std::string_view synopsis;     // the usage lines without "Usage: ", each starting with the name
   std::string_view description;  // what the program does, printed after the usage lines
-  std::string_view operands;     // help lines for the words that are not options, before the options
+  std::string_view operands;     // help lines for the words that are not options, before the options;
+                                 // empty for a program that takes none (a word is then a usage error)
   std::string_view epilogue;     // printed after the options (files, exit status)
   // Words starting with this are not read but left for a library the program hands them to
   // (Google Benchmark's --benchmark_...); empty for none.

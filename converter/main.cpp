@@ -34,10 +34,6 @@ const pavu::cli::Program kConverterProgram = {
 int main(int argc, char** argv) {
   std::vector<std::string_view> words(argv + 1, argv + argc);
   pavu::cli::CommandLine line = pavu::cli::read_command_line(kConverterProgram, {}, words);
-  if (line.reading == pavu::cli::Reading::run && !line.operands.empty()) {
-    line.reading = pavu::cli::Reading::error;
-    line.message = "kalvo14 takes no arguments: " + line.operands[0];
-  }
   if (line.reading != pavu::cli::Reading::run)
     return pavu::cli::answer(kConverterProgram, line.reading, line.message, std::cout, std::cerr);
 

@@ -96,6 +96,15 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
     EXPECT_EQ(r.line.message, message);
     EXPECT_TRUE(r.line.operands.empty()) << message;
   }
+  // A program that describes no operands takes none.
+  Program no_operands = kProgram;
+  no_operands.operands = {};
+  bool fast = false;
+  const Option options[] = {{"fast", {}, "go fast", flag(fast), 'f'}};
+  CommandLine word = read_command_line(no_operands, options, {"-f", "w"});
+  EXPECT_EQ(word.reading, Reading::error);
+  EXPECT_EQ(word.message, "unexpected argument: w");
+  EXPECT_EQ(read_command_line(no_operands, options, {"w", "--help"}).reading, Reading::help);
   // A reading after a failed one starts afresh.
   EXPECT_EQ(read({"-fz"}).line.reading, Reading::error);
   EXPECT_EQ(read({"w", "-f"}).line.operands, std::vector<std::string>{"w"});

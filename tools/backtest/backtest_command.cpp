@@ -72,8 +72,6 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
   };
   cli::CommandLine line = cli::read_command_line(kBacktestProgram, options, arguments);
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
-  if (!line.operands.empty())
-    return {std::nullopt, cli::Reading::error, "unexpected argument: " + line.operands[0]};
   if (parsed.until && !parsed.fit_file) return {std::nullopt, cli::Reading::error, "--until goes with --fit"};
   if (parsed.fit_file && parsed.model_file)
     return {std::nullopt, cli::Reading::error, "--fit and --model go on separate runs"};

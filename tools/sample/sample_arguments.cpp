@@ -102,7 +102,6 @@ ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>
   cli::CommandLine line = cli::read_command_line(kSampleProgram, options, arguments);
   auto fail = [](std::string message) { return ParsedSampleArguments{std::nullopt, cli::Reading::error, std::move(message)}; };
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
-  if (!line.operands.empty()) return fail("unexpected argument: " + line.operands[0]);
   if (no_form && !o.season) return fail("--no-form needs --season");
   if (o.sweep && o.season) return fail("--sweep makes days on their own, not a season");
   o.form = !no_form;

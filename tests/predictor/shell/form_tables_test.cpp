@@ -283,15 +283,17 @@ TEST(FormWidgets, TheOldJapaneseFacesAreDrawnWithIpaFonts) {
   EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("W")), metrics.horizontalAdvance(QStringLiteral("i")));
 }
 
+// Each window's controls that take the focus, in the tab order of the forms (typed from them).
+const std::map<std::string_view, std::vector<std::string>> kTabOrders = {
+    {"OP", {"C1", "C3"}},
+    {"YS", {"LIST1", "Text1", "Command2"}},
+    {"KAISAI", {"Command1", "Command2"}},
+    {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
+    {"KA", {"Text1", "Command1", "Command2", "Command3"}},
+};
+
 TEST(FormWidgets, FocusFollowsTheTabOrderAndSkipsLabels) {
-  const std::map<std::string_view, std::vector<std::string>> expected = {
-      {"OP", {"C1", "C3"}},
-      {"YS", {"LIST1", "Text1", "Command2"}},
-      {"KAISAI", {"Command1", "Command2"}},
-      {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
-      {"KA", {"Text1", "Command1", "Command2", "Command3"}},
-  };
-  for (const auto& [window, order] : expected) {
+  for (const auto& [window, order] : kTabOrders) {
     Form form(*find_window_layout(window), {});
     QWidget* at = form.control(order.front());
     for (std::size_t i = 1; i <= order.size(); ++i) {
@@ -349,14 +351,7 @@ TEST(FormWidgets, EveryButtonPressesWithEnterOrSpaceWhenItHasTheFocus) {
 }
 
 TEST(FormWidgets, TabWalksEveryWindowsTabOrderThroughTheTextBoxes) {
-  const std::map<std::string_view, std::vector<std::string>> expected = {
-      {"OP", {"C1", "C3"}},
-      {"YS", {"LIST1", "Text1", "Command2"}},
-      {"KAISAI", {"Command1", "Command2"}},
-      {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
-      {"KA", {"Text1", "Command1", "Command2", "Command3"}},
-  };
-  for (const auto& [window, order] : expected) {
+  for (const auto& [window, order] : kTabOrders) {
     Form form(*find_window_layout(window), {});
     show_active(form);
     // The window's first control holds the focus when it opens.

@@ -234,6 +234,38 @@ TEST(ResultIndex, FindsOneResultPerNameAndDayAndNeverGuesses) {
   EXPECT_EQ(index.size(), 6u) << "blocks of days not wanted are not kept";
 }
 
+// Thousands of names over several days, so that the index grows through many sizes: every result is
+// still found under its own name and day, and none under another day.
+TEST(ResultIndex, KeepsEveryResultAsItGrows) {
+  const test::HandMadeRace tokyo{5, 10, 1600, "アサ"};
+  auto name_of = [](int k) {
+    std::string name = "H" + std::to_string(100000 + k);
+    name.resize(18, ' ');
+    return name;
+  };
+  constexpr int kNames = 5000;
+  const int days[] = {1214, 1215, 1221};
+  ResultIndex index;
+  for (int month_day : days) index.want_day(static_cast<DayKey>(5960000 + month_day));
+  for (int k = 0; k < kNames; ++k)
+    for (int d = 0; d < 3; ++d)
+      if ((k + d) % 3 != 0) index.add_line(test::result_line(name_of(k), tokyo, 96, days[d], 1, 1, 1 + (k + d) % 18));
+  index.mark_shared_name(name_of(7), 5961215);
+  for (int k = 0; k < kNames; ++k)
+    for (int d = 0; d < 3; ++d) {
+      RunnerResult result = index.find(name_of(k), static_cast<DayKey>(5960000 + days[d]));
+      if (k == 7 && d == 1) {
+        EXPECT_EQ(result.finding, Finding::ambiguous);
+      } else if ((k + d) % 3 == 0) {
+        EXPECT_EQ(result.finding, Finding::not_found) << k << " " << d;
+      } else {
+        EXPECT_EQ(result.finding, Finding::finished) << k << " " << d;
+        EXPECT_EQ(result.position, 1 + (k + d) % 18) << k << " " << d;
+      }
+    }
+  EXPECT_EQ(index.size(), static_cast<std::size_t>(kNames * 2)) << "one entry per name and day kept";
+}
+
 // ---- Counting one race ---------------------------------------------------------------------------
 
 // A race of n runners ranked in line order, runner 1 with the given first-place rate and the others

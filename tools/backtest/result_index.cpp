@@ -70,12 +70,70 @@ std::optional<DayKey> day_key_of_block(std::string_view line, int block) {
   return static_cast<DayKey>(course * 1000000 + year * 10000 + month_day);
 }
 
-std::size_t ResultIndex::KeyHash::operator()(const Key& key) const {
-  // FNV-1a over the name bytes and the day.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : key.name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((key.day >> shift) & 0xFF)) * 1099511628211ull;
-  return static_cast<std::size_t>(hash);
+namespace {
+constexpr DayKey kLastDayKey = 10999999;  // course 10, year 99, month and day 9999
+}
+
+void ResultIndex::want_day(DayKey day) {
+  if (day > kLastDayKey) return;  // no block's day key is ever beyond it
+  if (wanted_.empty()) wanted_.assign(kLastDayKey / 64 + 1, 0);
+  wanted_[day / 64] |= std::uint64_t{1} << (day % 64);
+}
+
+std::uint64_t ResultIndex::hash_of(const Key& key) {
+  // The name's bytes as words, mixed with the day by multiplication and folding.
+  std::uint64_t a, b;
+  std::uint16_t c;
+  std::memcpy(&a, key.name.data(), 8);
+  std::memcpy(&b, key.name.data() + 8, 8);
+  std::memcpy(&c, key.name.data() + 16, 2);
+  std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 31) ^ b) * 0x94D049BB133111EBull;
+  h = (h ^ (h >> 29) ^ (std::uint64_t{c} << 32 | key.day)) * 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 31);
+}
+
+void ResultIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry == 0) continue;
+    std::size_t at = hash_of(entry(slot.entry).key) & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+ResultIndex::Entry& ResultIndex::slot_of(const Key& key, bool* added) {
+  // Kept at most three quarters full, so that probes stay short.
+  if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t hash = hash_of(key);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  std::size_t at = hash & mask;
+  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].tag == tag && entry(slots_[at].entry).key == key) {
+      *added = false;
+      return entry(slots_[at].entry);
+    }
+  }
+  if (size_ % (std::size_t{1} << kChunkBits) == 0) chunks_.emplace_back().reserve(std::size_t{1} << kChunkBits);
+  chunks_.back().push_back(Entry{key, {}, false});
+  ++size_;
+  slots_[at] = {static_cast<std::uint32_t>(size_), tag};
+  *added = true;
+  return chunks_.back().back();
+}
+
+const ResultIndex::Entry* ResultIndex::find_entry(const Key& key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t hash = hash_of(key);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask)
+    if (slots_[at].tag == tag && entry(slots_[at].entry).key == key) return &entry(slots_[at].entry);
+  return nullptr;
 }
 
 ResultIndex::Key ResultIndex::key_of(std::string_view horse_name, DayKey day) {
@@ -90,7 +148,7 @@ void ResultIndex::add_line(std::string_view line) {
   for (int block = 1;; ++block) {
     if (line.size() < block_start(block)) break;
     std::optional<DayKey> day = day_key_of_block(line, block);
-    if (!day || !wanted_.contains(*day)) continue;
+    if (!day || *day > kLastDayKey || wanted_.empty() || !(wanted_[*day / 64] >> (*day % 64) & 1)) continue;
     ResultBytes result{};
     std::size_t at = 0;
     for (ByteField field : kResultFields) {
@@ -98,21 +156,23 @@ void ResultIndex::add_line(std::string_view line) {
       std::memcpy(result.data() + at, bytes.data(), bytes.size());
       at += field.len;
     }
-    auto [entry, added] = entries_.try_emplace(key_of(name, *day));
-    if (added) entry->second.result = result;
-    else if (entry->second.result != result) entry->second.ambiguous = true;
+    bool added = false;
+    Entry& kept = slot_of(key_of(name, *day), &added);
+    if (added) kept.result = result;
+    else if (kept.result != result) kept.ambiguous = true;
   }
 }
 
 void ResultIndex::mark_shared_name(std::string_view horse_name, DayKey day) {
-  entries_[key_of(horse_name, day)].ambiguous = true;
+  bool added = false;
+  slot_of(key_of(horse_name, day), &added).ambiguous = true;
 }
 
 RunnerResult ResultIndex::find(std::string_view horse_name, DayKey day) const {
-  auto entry = entries_.find(key_of(horse_name, day));
-  if (entry == entries_.end()) return {Finding::not_found, 0};
-  if (entry->second.ambiguous) return {Finding::ambiguous, 0};
-  const ResultBytes& result = entry->second.result;
+  const Entry* entry = find_entry(key_of(horse_name, day));
+  if (!entry) return {Finding::not_found, 0};
+  if (entry->ambiguous) return {Finding::ambiguous, 0};
+  const ResultBytes& result = entry->result;
   // The same reading as the predictor's: a status of 1 or more means the block does not count.
   double status = read_number(std::string_view(result.data() + kStatusAt, 1));
   int position = whole_number(std::string_view(result.data() + kPositionAt, 2));

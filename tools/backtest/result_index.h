@@ -9,8 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace pavu::backtest {
 
@@ -41,7 +40,7 @@ struct RunnerResult {
 class ResultIndex {
  public:
   // Only blocks of wanted days are kept.
-  void want_day(DayKey day) { wanted_.insert(day); }
+  void want_day(DayKey day);
 
   // Takes the past-race blocks of one horse-record line. The same race seen again in a later record of
   // the same horse is one result; a second, different block for the same name and day makes the name
@@ -54,7 +53,7 @@ class ResultIndex {
 
   RunnerResult find(std::string_view horse_name, DayKey day) const;
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return size_; }
 
  private:
   struct Key {
@@ -62,21 +61,40 @@ class ResultIndex {
     DayKey day = 0;
     bool operator==(const Key&) const = default;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const;
-  };
   // The block's fields that tell one race's result from another's: distance, track code, runners,
   // finishing position, status, finishing time, weight carried and popularity order, as their bytes.
   using ResultBytes = std::array<char, 18>;
   struct Entry {
+    Key key;
     ResultBytes result{};
     bool ambiguous = false;
   };
+  // A place of the table: which entry (from 1; 0 is an empty place) and the high bits of its key's hash.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t tag = 0;
+  };
+  static constexpr std::size_t kChunkBits = 12;  // entries are kept in chunks of 4,096
 
   static Key key_of(std::string_view horse_name, DayKey day);
+  static std::uint64_t hash_of(const Key& key);
+  Entry& entry(std::uint32_t number) { return chunks_[(number - 1) >> kChunkBits][(number - 1) & ((1u << kChunkBits) - 1)]; }
+  const Entry& entry(std::uint32_t number) const {
+    return chunks_[(number - 1) >> kChunkBits][(number - 1) & ((1u << kChunkBits) - 1)];
+  }
+  // The entry of `key`, added when new (then *added is true).
+  Entry& slot_of(const Key& key, bool* added);
+  const Entry* find_entry(const Key& key) const;
+  void grow();
 
-  std::unordered_set<DayKey> wanted_;
-  std::unordered_map<Key, Entry, KeyHash> entries_;
+  // One bit per day key (at most 10,999,999): whether the day's blocks are kept.
+  std::vector<std::uint64_t> wanted_;
+  // Open addressing with linear probing over a power-of-two table of small places, the entries
+  // themselves in fixed chunks that never move: a look-up touches a place and its entry instead of a
+  // chain of separately allocated nodes, and growing copies only the places.
+  std::vector<Slot> slots_;
+  std::vector<std::vector<Entry>> chunks_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace pavu::backtest

@@ -96,7 +96,9 @@ std::string display_name(std::string_view name) {
 std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner) {
   const RaceOutcome& o = race.outcome;
   const std::size_t i = static_cast<std::size_t>(runner - 1);
-  std::vector<std::string> fields = {
+  std::vector<std::string> fields;
+  fields.reserve(32);  // every column of a row, the backtest's two included, without moving the texts
+  fields = {
       day.meeting_code,
       sjis_to_utf8(day.day_text),
       sjis_to_utf8(summary::course_name(race.summary)),
@@ -124,6 +126,7 @@ std::vector<std::string> prediction_fields(const PredictedDay& day, const Predic
 
 std::string csv_line(const std::vector<std::string>& fields) {
   std::string line;
+  line.reserve(256);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (k) line += ',';
     const std::string& field = fields[k];
@@ -138,7 +141,8 @@ std::string csv_line(const std::vector<std::string>& fields) {
     }
     line += '"';
   }
-  return line + "\r\n";
+  line += "\r\n";
+  return line;
 }
 
 std::string csv_line(const std::vector<std::string_view>& fields) {

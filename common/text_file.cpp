@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,21 +86,30 @@ std::string read_text_file(std::string_view sjis_path) {
     std::string failure = errno == ENOENT ? std::string(kFileNotFound) : std::strerror(errno);
     throw FileError(std::string(sjis_path), failure);
   }
-  // A day's horse-record file is a few hundred kilobytes, read for every run: room for all of a regular
-  // file is made at once, so its content is not moved as it grows.
+  // A day's horse-record file is a few hundred kilobytes, read for every run: a regular file is read
+  // straight into room for all of it and one byte more, so that it takes one read and the read that
+  // finds its end, with no copy; room doubles should the file have grown since.
   std::string content;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    try {
-      content.reserve(static_cast<std::size_t>(status.st_size));
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  std::size_t have = 0;
+  try {
+    // A file that tells no size (as some system files do) starts with room for a block.
+    content.resize(std::max(regular ? static_cast<std::size_t>(status.st_size) + 1 : 0, std::size_t{1} << 12));
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
-  char block[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
+    if (have == content.size()) {
+      try {
+        content.resize(content.size() * 2);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+    }
+    const ssize_t n = ::read(fd, content.data() + have, content.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int read_errno = errno;
@@ -107,13 +117,9 @@ std::string read_text_file(std::string_view sjis_path) {
       throw FileError(std::string(sjis_path), std::strerror(read_errno));
     }
     if (n == 0) break;
-    try {
-      content.append(block, static_cast<std::size_t>(n));
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+    have += static_cast<std::size_t>(n);
   }
+  content.resize(have);
   ::close(fd);
   return content;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/sjis.h"
 #include "tests/support/file_error.h"
@@ -44,6 +47,21 @@ TEST_F(TextFileTest, ReadsFilesLongerThanOneReadBlock) {
   }
   write_text_file(path("long"), text);
   EXPECT_EQ(read_lines(path("long")), expected);
+}
+
+// A pipe tells no size: its text is read whole however many times the room has to grow.
+TEST_F(TextFileTest, ReadsAFileThatTellsNoSize) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  std::string text;
+  for (int k = 0; text.size() < 300000; ++k) text += std::to_string(k) + "\r\n";
+  std::thread writer([&] {
+    std::ofstream out(path("pipe"), std::ios::binary);
+    out << text;
+  });
+  const std::string read = read_text_file(path("pipe"));
+  writer.join();
+  EXPECT_EQ(read.size(), text.size());
+  EXPECT_TRUE(read == text);
 }
 
 TEST_F(TextFileTest, AppendsAndRecreates) {

@@ -15,12 +15,6 @@ bool is_sjis_lead_byte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len) {
-  if (pos == 0) pos = 1;
-  if (pos > text.size()) return {};
-  return text.substr(pos - 1, len);
-}
-
 std::size_t sjis_char_length(std::string_view text, std::size_t i) {
   if (is_sjis_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) return 2;
   return 1;

@@ -21,7 +21,12 @@ std::string_view cut_whole_chars(std::string_view text, std::size_t max_bytes);
 
 // Bytes pos..pos+len-1 of text, positions counted from 1; cut to what is there, so a field past the end
 // of a short line is empty.
-std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len);
+// Inline, as the readers of the data files cut thousands of small fields a day.
+inline std::string_view cut_bytes(std::string_view text, std::size_t pos, std::size_t len) {
+  if (pos == 0) pos = 1;
+  if (pos > text.size()) return {};
+  return text.substr(pos - 1, len);
+}
 
 // A fixed-position field of a record: byte position counted from 1 and width in bytes.
 struct ByteField {

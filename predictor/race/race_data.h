@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +16,33 @@ inline constexpr int kMinRunners = 4;
 inline constexpr int kMaxRunners = 18;
 inline constexpr int kMaxPastRaces = 5;
 
+// A text field of a horse-record line held in place: its bytes as cut (at most N, fewer only when the line
+// ends inside the field), so that loading the runners of a race allocates nothing. Reads as a string_view.
+template <std::size_t N>
+class FieldText {
+ public:
+  FieldText() = default;
+  FieldText(std::string_view text) { *this = text; }
+  FieldText& operator=(std::string_view text) {
+    size_ = static_cast<unsigned char>(text.size() < N ? text.size() : N);
+    if (size_ > 0) std::memcpy(bytes_.data(), text.data(), size_);
+    return *this;
+  }
+  operator std::string_view() const { return {bytes_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  friend bool operator==(const FieldText& a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  static_assert(N < 256);
+  std::array<char, N> bytes_{};
+  unsigned char size_ = 0;
+};
+
 // One usable past-race block of a horse-record line, its numbers read leniently in single precision.
 struct PastRace {
   float course_number = 0;       // 1..10 in racecourse order
-  std::string year;              // two bytes, as in the file
-  std::string month_day;         // four bytes, MMDD
+  FieldText<2> year;             // two bytes, as in the file
+  FieldText<4> month_day;        // four bytes, MMDD
   float distance = 0;            // hundreds of metres
   float track_code = 0;          // 22 or less turf, above dirt
   float going_code = 0;
@@ -35,9 +59,9 @@ struct PastRace {
 
 struct Runner {
   // The horse-record line and its four groups of counts, not copied: views into the lines the runner was
-  // loaded from, which the run keeps to its end. The name and past races keep their own copies.
+  // loaded from, which the run keeps to its end. The name and past races hold their own bytes.
   std::string_view line;
-  std::string horse_name;        // bytes 10-27, 18 bytes (shorter only when the line is)
+  FieldText<18> horse_name;      // bytes 10-27, 18 bytes (shorter only when the line is)
   float exclusion_code = 0;
   std::array<std::string_view, 4> count_groups;
   float recorded_starts = 0;

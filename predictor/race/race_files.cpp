@@ -19,7 +19,8 @@ int announced_runner_lines(float runner_count) {
 }
 
 RaceList read_race_list(const std::string& race_card_path, std::string_view course_name) {
-  std::vector<std::string> lines = read_lines(race_card_path);
+  const std::string content = read_text_file(race_card_path);
+  const std::vector<std::string_view> lines = line_views(content);
   // The first line is read before the end of the file is tested.
   if (lines.empty()) throw FileError(race_card_path, std::string(kInputPastEnd));
   RaceList races;
@@ -27,7 +28,7 @@ RaceList read_race_list(const std::string& race_card_path, std::string_view cour
   races.runner_counts.reserve(lines.size());
   races.first_lines.reserve(lines.size() + 1);
   races.first_lines.push_back(0);
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     races.summaries.push_back(build_race_summary(line, course_name));
     races.runner_counts.push_back(
         announced_runner_lines(read_number_f(cut_field(line, race_card_field::kRunners))));
@@ -41,10 +42,14 @@ std::size_t first_horse_record_line(const RaceList& races, int race_number) {
   return races.first_lines[std::min(static_cast<std::size_t>(race_number - 1), races.first_lines.size() - 1)];
 }
 
-std::span<const std::string> HorseRecordFile::lines(std::size_t first, std::size_t count) {
-  if (!lines_) lines_ = read_lines(path_);
-  if (first > lines_->size() || count > lines_->size() - first) throw FileError(path_, std::string(kInputPastEnd));
-  return std::span<const std::string>(*lines_).subspan(first, count);
+std::span<const std::string_view> HorseRecordFile::lines(std::size_t first, std::size_t count) {
+  if (!read_) {
+    content_ = read_text_file(path_);
+    lines_ = line_views(content_);
+    read_ = true;
+  }
+  if (first > lines_.size() || count > lines_.size() - first) throw FileError(path_, std::string(kInputPastEnd));
+  return std::span<const std::string_view>(lines_).subspan(first, count);
 }
 
 }  // namespace pavu

@@ -1,6 +1,8 @@
 #include "predictor/race/race_selection.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "common/lenient_number.h"
 #include "common/sjis.h"
@@ -13,7 +15,57 @@ namespace {
 
 constexpr float kSingleStartShareLimit = 0.3f;
 
-float block_number(std::string_view line, int block, ByteField f) { return read_number_f(cut_block_field(line, block, f)); }
+// Reads the fields of a past-race block through cut(field). A block that holds every field the run reads
+// is read straight from its bytes; a shorter one (the line ends inside it) cuts each field to what is
+// there. Both give each field's bytes exactly as cut_field gives them.
+template <class Read>
+decltype(auto) with_block_fields(std::string_view block, Read read) {
+  if (block.size() >= kPastRaceFieldsEnd)
+    return read([p = block.data()](ByteField f) { return std::string_view(p + f.pos - 1, f.len); });
+  return read([block](ByteField f) { return cut_field(block, f); });
+}
+
+PastRace read_block(std::string_view block) {
+  return with_block_fields(block, [](auto cut) {
+    namespace f = past_race_field;
+    PastRace past;
+    past.course_number = read_number_f(cut(f::kCourseNumber));
+    past.year = cut(f::kYear);
+    past.month_day = cut(f::kMonthDay);
+    past.distance = read_number_f(cut(f::kDistance));
+    past.track_code = read_number_f(cut(f::kTrackCode));
+    past.going_code = read_number_f(cut(f::kGoingCode));
+    past.runners = read_number_f(cut(f::kRunners));
+    past.finishing_position = read_number_f(cut(f::kFinishingPosition));
+    past.popularity_order = read_number_f(cut(f::kPopularityOrder));
+    past.finishing_time = read_number_f(cut(f::kFinishingTime));
+    past.weight_carried = read_number_f(cut(f::kWeightCarried));
+    return past;
+  });
+}
+
+bool is_usable(std::string_view block) { return read_number_f(cut_field(block, past_race_field::kStatus)) < 1; }
+
+// The sum of the sixteen three-byte start counts of the four count groups, read straight from the line
+// when it holds all four groups, else from each group as cut.
+float recorded_starts_of(std::string_view line, const std::array<std::string_view, 4>& count_groups) {
+  namespace f = horse_record_field;
+  constexpr std::size_t kCounts = std::size(f::kCountGroups) * f::kCountsPerGroup;
+  constexpr std::size_t kFirst = f::kCountGroups[0].pos;
+  static_assert(f::kCountGroups[3].pos + f::kCountGroups[3].len == kFirst + kCounts * f::kCountLength,
+                "the count groups follow one another");
+  float starts = 0;
+  if (line.size() >= kFirst - 1 + kCounts * f::kCountLength) {
+    const char* counts = line.data() + kFirst - 1;
+    for (std::size_t c = 0; c < kCounts; ++c)
+      starts += read_number_f(std::string_view(counts + c * f::kCountLength, f::kCountLength));
+    return starts;
+  }
+  for (std::string_view group : count_groups)
+    for (std::size_t c = 0; c < f::kCountsPerGroup; ++c)
+      starts += read_number_f(cut_bytes(group, c * f::kCountLength + 1, f::kCountLength));
+  return starts;
+}
 
 }  // namespace
 
@@ -31,26 +83,11 @@ int past_race_count_of(float recorded_starts) {
   return static_cast<int>(std::floor(recorded_starts));
 }
 
-PastRace read_past_race(std::string_view line, int block) {
-  PastRace past;
-  namespace f = past_race_field;
-  past.course_number = block_number(line, block, f::kCourseNumber);
-  past.year = std::string(cut_block_field(line, block, f::kYear));
-  past.month_day = std::string(cut_block_field(line, block, f::kMonthDay));
-  past.distance = block_number(line, block, f::kDistance);
-  past.track_code = block_number(line, block, f::kTrackCode);
-  past.going_code = block_number(line, block, f::kGoingCode);
-  past.runners = block_number(line, block, f::kRunners);
-  past.finishing_position = block_number(line, block, f::kFinishingPosition);
-  past.popularity_order = block_number(line, block, f::kPopularityOrder);
-  past.finishing_time = block_number(line, block, f::kFinishingTime);
-  past.weight_carried = block_number(line, block, f::kWeightCarried);
-  return past;
-}
+PastRace read_past_race(std::string_view line, int block) { return read_block(cut_past_race_block(line, block)); }
 
-bool is_usable_block(std::string_view line, int block) { return block_number(line, block, past_race_field::kStatus) < 1; }
+bool is_usable_block(std::string_view line, int block) { return is_usable(cut_past_race_block(line, block)); }
 
-bool load_runners(std::span<const std::string> runner_lines, LoadedRace& race) {
+bool load_runners(std::span<const std::string_view> runner_lines, LoadedRace& race) {
   const int n = static_cast<int>(runner_lines.size());
   if (n > kMaxRunners) return false;
   race.runner_count = n;
@@ -64,10 +101,7 @@ bool load_runners(std::span<const std::string> runner_lines, LoadedRace& race) {
     runner.exclusion_code = read_number_f(cut_field(runner.line, f::kExclusionCode));
     for (std::size_t g = 0; g < 4; ++g) runner.count_groups[g] = cut_field(runner.line, f::kCountGroups[g]);
     if (runner.exclusion_code == 1 || runner.exclusion_code == 2) return false;
-    float starts = 0;
-    for (std::string_view group : runner.count_groups)
-      for (std::size_t c = 0; c < f::kCountsPerGroup; ++c)
-        starts += read_number_f(cut_bytes(group, c * f::kCountLength + 1, f::kCountLength));
+    const float starts = recorded_starts_of(runner.line, runner.count_groups);
     runner.recorded_starts = starts;
     runner.past_race_count = past_race_count_of(starts);
     if (runner.past_race_count == 0) return false;
@@ -82,8 +116,9 @@ bool load_runners(std::span<const std::string> runner_lines, LoadedRace& race) {
     const int slots = runner.past_race_count;
     int filled = 0;
     for (int block = 1; filled < slots; ++block) {
-      if (is_usable_block(runner.line, block)) {
-        runner.past[filled++] = read_past_race(runner.line, block);
+      const std::string_view bytes = cut_past_race_block(runner.line, block);
+      if (is_usable(bytes)) {
+        runner.past[filled++] = read_block(bytes);
       } else if (--runner.past_race_count == 0) {
         return false;
       }
@@ -104,7 +139,7 @@ bool load_race(const RaceList& races, int race_number, HorseRecordFile& horse_re
   horse_records.lines(0, first);
   if (is_arab_or_steeplechase(summary)) return false;
   // Two bytes hold no fraction of 4 or more, so n is whole here.
-  std::span<const std::string> lines = horse_records.lines(first, static_cast<std::size_t>(n));
+  std::span<const std::string_view> lines = horse_records.lines(first, static_cast<std::size_t>(n));
   return load_runners(lines, race);
 }
 

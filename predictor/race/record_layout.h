@@ -60,6 +60,20 @@ inline std::string_view cut_block_field(std::string_view line, int block, ByteFi
   return cut_bytes(line, block_start + f.pos - 1, f.len);
 }
 
+// The bytes of past-race block `block` (from 1) of a horse-record line, cut to what is there. Every field
+// of the block cut from them is the field cut_block_field cuts from the line.
+inline std::string_view cut_past_race_block(std::string_view line, int block) {
+  const std::size_t block_start = horse_record_field::kFirstPastRaceBlock +
+                                  horse_record_field::kPastRaceBlockLength * static_cast<std::size_t>(block - 1);
+  return cut_bytes(line, block_start, horse_record_field::kPastRaceBlockLength);
+}
+
+// The bytes a block holds once every field the run reads lies inside it: up to the end of the popularity
+// order. A block cut from a line that long needs no field cut to what is there.
+inline constexpr std::size_t kPastRaceFieldsEnd =
+    past_race_field::kPopularityOrder.pos + past_race_field::kPopularityOrder.len - 1;
+static_assert(kPastRaceFieldsEnd <= horse_record_field::kPastRaceBlockLength);
+
 inline constexpr std::size_t kRaceSummaryLength = 113;
 
 namespace summary_field {

@@ -39,7 +39,7 @@ class FakeRaceScoring : public RaceScoring {
       }
     PredictedRace seen{race.number, race.summary, race.runner_count, {}, {}, race.runners[0].past[0].time_score};
     for (int i = 0; i < race.runner_count; ++i) {
-      seen.horse_names.push_back(race.runners[i].horse_name);
+      seen.horse_names.emplace_back(race.runners[i].horse_name);
       seen.past_race_counts.push_back(race.runners[i].past_race_count);
     }
     predicted.push_back(seen);

@@ -64,6 +64,11 @@ struct RunnerFields {
   std::vector<BlockFields> blocks = std::vector<BlockFields>(5);
 };
 
+// The lines as the loading takes them: views of the lines held here.
+inline std::vector<std::string_view> line_views_of(const std::vector<std::string>& lines) {
+  return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
 inline constexpr std::size_t kBlock1 = 638, kBlockLength = 136;
 
 inline std::string runner_line(const RunnerFields& fields) {

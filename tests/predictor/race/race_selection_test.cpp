@@ -26,7 +26,7 @@ std::vector<std::string> runner_lines(const std::vector<RunnerFields>& runners) 
 // Ten runners with five recorded starts each, every past-race block usable.
 std::vector<RunnerFields> ten_runners() { return std::vector<RunnerFields>(10); }
 
-bool load(const std::vector<RunnerFields>& runners, LoadedRace& race) { return load_runners(runner_lines(runners), race); }
+bool load(const std::vector<RunnerFields>& runners, LoadedRace& race) { return load_runners(test::line_views_of(runner_lines(runners)), race); }
 bool load(const std::vector<RunnerFields>& runners) {
   LoadedRace race;
   return load(runners, race);
@@ -35,7 +35,7 @@ bool load(const std::vector<RunnerFields>& runners) {
 // The fields of a past race as read from its block, in block order; the time score's two are left out.
 using ReadFields = std::tuple<float, std::string, std::string, float, float, float, float, float, float, float, float>;
 ReadFields read_fields(const PastRace& p) {
-  return {p.course_number, p.year, p.month_day, p.distance, p.track_code, p.going_code, p.runners,
+  return {p.course_number, std::string(p.year), std::string(p.month_day), p.distance, p.track_code, p.going_code, p.runners,
           p.finishing_position, p.finishing_time, p.weight_carried, p.popularity_order};
 }
 
@@ -203,7 +203,7 @@ TEST(RunnerLoading, LineEndingBeforeTheExclusionCodeHasNoStarts) {
   std::vector<std::string> lines = runner_lines(ten_runners());
   lines[9] = FixedLine().put(10, "SHORT").str();
   LoadedRace race;
-  EXPECT_FALSE(load_runners(lines, race));
+  EXPECT_FALSE(load_runners(test::line_views_of(lines), race));
   EXPECT_EQ(race.runners[9].exclusion_code, 0.0f);
   EXPECT_EQ(race.runners[9].recorded_starts, 0.0f);
 }

@@ -72,7 +72,7 @@ struct Fixture {
 
 TEST(Report, RatingLine) {
   Fixture f;
-  const std::string name = f.race.runners[0].horse_name;
+  const std::string name(f.race.runners[0].horse_name);
   const std::string file_line = rating_line(f.race, f.outcome, 1, false);
   EXPECT_EQ(file_line, "01." + name + "  52.3 01  61.0  71.0  44.4  40.0  50.0  88.8  " + sjis("◎") + "  " + sjis("▽"));
   EXPECT_EQ(file_line.size(), 74u);
@@ -88,7 +88,7 @@ TEST(Report, RatingLine) {
 TEST(Report, PlaceRateLine) {
   Fixture f;
   const std::string line = place_rate_line(f.race, f.outcome, 1);
-  EXPECT_EQ(line, " 01.  " + f.race.runners[0].horse_name + "   010%     025%     100%     000%     000%");
+  EXPECT_EQ(line, " 01.  " + std::string(f.race.runners[0].horse_name) + "   010%     025%     100%     000%     000%");
   EXPECT_EQ(line.size(), 67u);
 }
 

@@ -54,8 +54,9 @@ inline LoadedRace loaded_race(const std::vector<RunnerFields>& runners, const Su
   race.runner_count = static_cast<int>(runners.size());
   for (std::size_t i = 0; i < runners.size(); ++i) {
     Runner& runner = race.runners[i];
-    runner.horse_name = sjis(runners[i].name);
-    runner.horse_name.resize(18, ' ');
+    std::string name = sjis(runners[i].name);
+    name.resize(18, ' ');
+    runner.horse_name = name;
     runner.past_race_count = static_cast<int>(runners[i].past.size());
     for (std::size_t j = 0; j < runners[i].past.size(); ++j) {
       const PastFields& fields = runners[i].past[j];

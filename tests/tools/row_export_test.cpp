@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/sjis.h"
 
 namespace pavu::rows {
@@ -45,6 +47,63 @@ TEST(RowExport, HorseNamesLoseTheirTrailingBlanksOnly) {
   // 0x81 0x40 is the full-width blank, but 0x40 after another lead byte is a trail byte, not a blank.
   EXPECT_EQ(display_name("\x83\x40  "), sjis_to_utf8("\x83\x40"));
   EXPECT_EQ(display_name(""), "");
+}
+
+// A day of one race of two runners, the first named with a comma and quotes and without a turf average.
+PredictedDay one_race_day(bool with_chances) {
+  PredictedDay day;
+  day.meeting_code = "9612155";
+  day.day_text = sjis("東京96年12月15日");
+  PredictedRace& race = day.races.emplace_back();
+  race.number = 11;
+  race.summary = std::string(113, ' ');
+  race.summary.replace(0, 4, sjis("東京"));
+  race.summary.replace(17, 4, sjis("芝右"));
+  race.summary.replace(49, 4, "1600");
+  race.runner_count = 2;
+  race.horse_names = {"A,\"B\"             ", sjis("アサヒ　　　　　　")};
+  RaceOutcome& o = race.outcome;
+  o.ratings[Rating::turf_average] = {NAN, -0.25f};
+  o.ratings[Rating::stability] = {1.5f, 0.1f};
+  o.scores.overall = {51.25f, 48.0f};
+  o.ranking.rank = {1, 2};
+  o.prediction_marks = {sjis("◎"), sjis("○")};
+  o.scores.rest_marks = {"", sjis("休")};
+  o.place_rates[0] = {0.75f, 0.25f, 0, 0, 0};
+  o.place_rates[1] = {0.25f, 0.75f, 0, 0, 0};
+  if (with_chances) race.chances = model::RaceChances{{0.6, 0.4}, {1.0, 1.0}};
+  return day;
+}
+
+TEST(RowExport, RowsWrittenInPlaceAreTheFieldListsLines) {
+  for (bool with_chances : {false, true}) {
+    const PredictedDay day = one_race_day(with_chances);
+    std::string csv;
+    append_prediction_csv(csv, day);
+    std::string from_fields;
+    for (int runner = 1; runner <= 2; ++runner) from_fields += csv_line(prediction_fields(day, day.races[0], runner));
+    EXPECT_EQ(csv, from_fields);
+    const std::string first_line = csv.substr(0, csv.find('\n') + 1);
+    EXPECT_EQ(first_line, std::string("9612155,東京96年12月15日,東京,11,芝右,1600,2,1,\"A,\"\"B\"\"\",,0,0,0,0,0,1.5,51.25,1,◎,,"
+                                      "0.75,0.25,0,0,0") +
+                              (with_chances ? ",0.600000,1.000000" : "") + "\r\n");
+  }
+}
+
+TEST(RowExport, JsonRunnersHoldTextsAsStringsAndMissingNumbersAsNull) {
+  std::string json;
+  append_prediction_json(json, one_race_day(true), true);
+  EXPECT_NE(json.find("{\"meeting_code\": \"9612155\", \"day\": \"東京96年12月15日\", \"races\": [\n      {\"course\": "
+                      "\"東京\", \"race\": 11, \"track\": \"芝右\", \"distance\": 1600, \"runner_count\": 2, "),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"runner\": 1, \"name\": \"A,\\\"B\\\"\", \"turf_average\": null, \"turf_best\": 0,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"mark\": \"○\", \"rest_mark\": \"休\", \"rate_1\": 0.25, \"rate_2\": 0.75, \"rate_3\": 0, "
+                      "\"rate_4\": 0, \"rate_5\": 0, \"model_win\": 0.400000, \"model_top_three\": 1.000000}]}]}"),
+            std::string::npos)
+      << json;
 }
 
 }  // namespace

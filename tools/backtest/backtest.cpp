@@ -101,12 +101,15 @@ const std::vector<std::string_view>& backtest_columns(bool with_chances) {
   return with_chances ? with_model : columns;
 }
 
-std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
-                                         const RunnerResult& result) {
-  std::vector<std::string> fields = rows::prediction_fields(day, race, runner);
-  fields.push_back(result.finding == Finding::finished ? std::to_string(result.position) : std::string());
-  fields.push_back(finding_text(result.finding));
-  return fields;
+void append_backtest_csv_line(std::string& csv, const std::string& race_columns, const rows::PredictedRace& race,
+                              int runner, const RunnerResult& result) {
+  csv += race_columns;
+  rows::append_runner_csv_columns(csv, race, runner);
+  csv += ',';
+  if (result.finding == Finding::finished) csv += std::to_string(result.position);
+  csv += ',';
+  csv += finding_text(result.finding);
+  csv += "\r\n";
 }
 
 BacktestReport run_backtest(const BacktestOptions& options) {
@@ -177,11 +180,13 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     std::string rows_text;
     std::vector<std::vector<RunnerResult>> day_results;
     for (const rows::PredictedRace& race : day.races) {
+      const std::string race_columns = options.csv_path ? rows::race_csv_columns(day, race) : std::string();
       std::vector<RunnerResult>& results = day_results.emplace_back(static_cast<std::size_t>(race.runner_count));
       for (int i = 0; i < race.runner_count; ++i) {
         results[static_cast<std::size_t>(i)] = index.find(race.horse_names[static_cast<std::size_t>(i)], *keys[d]);
         ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
-        if (options.csv_path) rows_text += rows::csv_line(backtest_fields(day, race, i + 1, results[static_cast<std::size_t>(i)]));
+        if (options.csv_path)
+          append_backtest_csv_line(rows_text, race_columns, race, i + 1, results[static_cast<std::size_t>(i)]);
       }
       if (options.complete_races)
         if (std::optional<model::RaceSample> sample = race_sample(code[6], race, results))

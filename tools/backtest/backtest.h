@@ -67,8 +67,10 @@ int meeting_date(std::string_view meeting_code);
 // The per-runner row of a backtest: the prediction columns, then the position found and what was found.
 // with_chances: with the chance model's two columns after the prediction columns.
 const std::vector<std::string_view>& backtest_columns(bool with_chances = false);
-std::vector<std::string> backtest_fields(const rows::PredictedDay& day, const rows::PredictedRace& race, int runner,
-                                         const RunnerResult& result);
+// Appends the CSV line of runner `runner` (from 1) of the race, whose own columns race_columns holds
+// (rows::race_csv_columns).
+void append_backtest_csv_line(std::string& csv, const std::string& race_columns, const rows::PredictedRace& race,
+                              int runner, const RunnerResult& result);
 
 // Runs the backtest. Days with missing or short files are skipped and listed with the reason. Throws
 // FileError when an output file (rows, report, betting) cannot be written.

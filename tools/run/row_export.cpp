@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "common/lenient_number.h"
 #include "common/sjis.h"
@@ -41,16 +42,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-namespace {
-
-// Columns whose values are written as JSON numbers; the others are strings.
-bool is_text_column(std::string_view column) {
-  return column == "meeting_code" || column == "day" || column == "course" || column == "track" ||
-         column == "name" || column == "mark" || column == "rest_mark";
-}
-
-}  // namespace
-
 const std::vector<std::string_view>& prediction_columns(bool with_chances) {
   static const std::vector<std::string_view> columns = {
       "meeting_code", "day", "course", "race", "track", "distance", "runner_count",  // the race
@@ -66,20 +57,6 @@ const std::vector<std::string_view>& prediction_columns(bool with_chances) {
   return with_chances ? with_model : columns;
 }
 
-std::string number_text(float value) {
-  if (!std::isfinite(value)) return {};
-  char buffer[32];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-std::string chance_text(double chance) {
-  if (!std::isfinite(chance)) return {};
-  char buffer[32];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, chance, std::chars_format::fixed, 6);
-  return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 std::string display_name(std::string_view name) {
   static const std::string full_width_blank = sjis("　");
   // Walk the characters so that the second byte of a double-byte character is never taken for a blank.
@@ -93,35 +70,122 @@ std::string display_name(std::string_view name) {
   return sjis_to_utf8(name.substr(0, end));
 }
 
-std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner) {
+namespace {
+
+// Whether a column's values are texts (JSON strings, and CSV fields that may need quoting); the others
+// are numbers, whose texts never hold a comma, a quote or a line end.
+constexpr bool kTextColumn[] = {
+    true,  true,  true,  false, true,  false, false,                // meeting_code … runner_count
+    false, true,  false, false, false, false, false, false, false,  // runner, name, the seven ratings
+    false, false, true,  true,                                      // overall, rank, mark, rest_mark
+    false, false, false, false, false, false, false,                // the five rates, the two chances
+};
+static_assert(std::size(kTextColumn) == 27, "every column of a row with the chances");
+
+// The texts of numbers, written into a buffer of the caller's.
+using NumberBuffer = std::array<char, 32>;
+std::string_view whole_digits(NumberBuffer& buffer, int value) {
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return error == std::errc() ? std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) : "";
+}
+std::string_view float_digits(NumberBuffer& buffer, float value) {
+  if (!std::isfinite(value)) return {};
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return error == std::errc() ? std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) : "";
+}
+std::string_view chance_digits(NumberBuffer& buffer, double chance) {
+  if (!std::isfinite(chance)) return {};
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), chance, std::chars_format::fixed, 6);
+  return error == std::errc() ? std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) : "";
+}
+
+// The one place that says what each column of a row holds. race_values hands take(column, text) the
+// values of the race's own columns, the same for every runner of the race; runner_values those of the
+// runner's columns after them. The texts live only for the call of take.
+template <class Take>
+void race_values(const PredictedDay& day, const PredictedRace& race, Take&& take) {
+  NumberBuffer buffer;
+  take(0, std::string_view(day.meeting_code));
+  take(1, std::string_view(sjis_to_utf8(day.day_text)));
+  take(2, std::string_view(sjis_to_utf8(summary::course_name(race.summary))));
+  take(3, whole_digits(buffer, race.number));
+  take(4, std::string_view(sjis_to_utf8(summary::track_text(race.summary))));
+  take(5, whole_digits(buffer, number_in(summary::distance(race.summary))));
+  take(6, whole_digits(buffer, race.runner_count));
+}
+
+template <class Take>
+void runner_values(const PredictedRace& race, int runner, Take&& take) {
   const RaceOutcome& o = race.outcome;
   const std::size_t i = static_cast<std::size_t>(runner - 1);
-  std::vector<std::string> fields;
-  fields.reserve(32);  // every column of a row, the backtest's two included, without moving the texts
-  fields = {
-      day.meeting_code,
-      sjis_to_utf8(day.day_text),
-      sjis_to_utf8(summary::course_name(race.summary)),
-      std::to_string(race.number),
-      sjis_to_utf8(summary::track_text(race.summary)),
-      std::to_string(number_in(summary::distance(race.summary))),
-      std::to_string(race.runner_count),
-      std::to_string(runner),
-      display_name(race.horse_names[i]),
-  };
+  NumberBuffer buffer;
+  std::size_t column = kRaceColumns;
+  take(column++, whole_digits(buffer, runner));
+  take(column++, std::string_view(display_name(race.horse_names[i])));
   for (Rating rating : {Rating::turf_average, Rating::turf_best, Rating::dirt_average, Rating::dirt_best,
                         Rating::surface, Rating::popularity, Rating::stability})
-    fields.push_back(number_text(o.ratings[rating][i]));
-  fields.push_back(number_text(o.scores.overall[i]));
-  fields.push_back(std::to_string(o.ranking.rank[i]));
-  fields.push_back(sjis_to_utf8(o.prediction_marks[i]));
-  fields.push_back(sjis_to_utf8(o.scores.rest_marks[i]));
-  for (float rate : o.place_rates[i]) fields.push_back(number_text(rate));
+    take(column++, float_digits(buffer, o.ratings[rating][i]));
+  take(column++, float_digits(buffer, o.scores.overall[i]));
+  take(column++, whole_digits(buffer, o.ranking.rank[i]));
+  take(column++, std::string_view(sjis_to_utf8(o.prediction_marks[i])));
+  take(column++, std::string_view(sjis_to_utf8(o.scores.rest_marks[i])));
+  for (float rate : o.place_rates[i]) take(column++, float_digits(buffer, rate));
   if (race.chances) {
-    fields.push_back(chance_text(race.chances->win[i]));
-    fields.push_back(chance_text(race.chances->top_three[i]));
+    take(column++, chance_digits(buffer, race.chances->win[i]));
+    take(column++, chance_digits(buffer, race.chances->top_three[i]));
   }
+}
+
+// One CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line end.
+void append_csv_field(std::string& csv, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    csv += field;
+    return;
+  }
+  csv += '"';
+  for (char c : field) {
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  csv += '"';
+}
+
+}  // namespace
+
+std::string number_text(float value) {
+  NumberBuffer buffer;
+  return std::string(float_digits(buffer, value));
+}
+
+std::string chance_text(double chance) {
+  NumberBuffer buffer;
+  return std::string(chance_digits(buffer, chance));
+}
+
+std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner) {
+  std::vector<std::string> fields;
+  fields.reserve(32);  // every column of a row, the backtest's two included, without moving the texts
+  auto take = [&](std::size_t, std::string_view text) { fields.emplace_back(text); };
+  race_values(day, race, take);
+  runner_values(race, runner, take);
   return fields;
+}
+
+std::string race_csv_columns(const PredictedDay& day, const PredictedRace& race) {
+  std::string csv;
+  race_values(day, race, [&](std::size_t, std::string_view text) {
+    append_csv_field(csv, text);
+    csv += ',';
+  });
+  return csv;
+}
+
+void append_runner_csv_columns(std::string& csv, const PredictedRace& race, int runner) {
+  runner_values(race, runner, [&](std::size_t column, std::string_view text) {
+    if (column > kRaceColumns) csv += ',';
+    if (kTextColumn[column]) append_csv_field(csv, text);
+    else csv += text;
+  });
 }
 
 std::string csv_line(const std::vector<std::string>& fields) {
@@ -129,17 +193,7 @@ std::string csv_line(const std::vector<std::string>& fields) {
   line.reserve(256);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     if (k) line += ',';
-    const std::string& field = fields[k];
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-      line += field;
-      continue;
-    }
-    line += '"';
-    for (char c : field) {
-      if (c == '"') line += '"';
-      line += c;
-    }
-    line += '"';
+    append_csv_field(line, fields[k]);
   }
   line += "\r\n";
   return line;
@@ -152,8 +206,14 @@ std::string csv_line(const std::vector<std::string_view>& fields) {
 std::string prediction_csv_header(bool with_chances) { return csv_line(prediction_columns(with_chances)); }
 
 void append_prediction_csv(std::string& csv, const PredictedDay& day) {
-  for (const PredictedRace& race : day.races)
-    for (int runner = 1; runner <= race.runner_count; ++runner) csv += csv_line(prediction_fields(day, race, runner));
+  for (const PredictedRace& race : day.races) {
+    const std::string race_columns = race_csv_columns(day, race);
+    for (int runner = 1; runner <= race.runner_count; ++runner) {
+      csv += race_columns;
+      append_runner_csv_columns(csv, race, runner);
+      csv += "\r\n";
+    }
+  }
 }
 
 std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances) {
@@ -166,28 +226,29 @@ std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra) {
-  auto append_field = [&](std::string& out, std::string_view column, const std::string& value) {
-    append_json_string(out, column);
-    out += ": ";
-    if (is_text_column(column)) append_json_string(out, value);
-    else out += value.empty() ? "null" : value;
+  const std::vector<std::string_view>* columns = &prediction_columns();
+  auto append_member = [&](std::size_t column, std::string_view value) {
+    append_json_string(json, (*columns)[column]);
+    json += ": ";
+    if (kTextColumn[column]) append_json_string(json, value);
+    else json += value.empty() ? std::string_view("null") : value;
   };
 
   json += first_day ? "\n    {" : ",\n    {";
-  append_field(json, "meeting_code", day.meeting_code);
+  append_member(0, day.meeting_code);
   json += ", ";
-  append_field(json, "day", sjis_to_utf8(day.day_text));
+  append_member(1, sjis_to_utf8(day.day_text));
   json += ", \"races\": [";
   for (std::size_t r = 0; r < day.races.size(); ++r) {
     const PredictedRace& race = day.races[r];
-    const std::vector<std::string_view>& columns = prediction_columns(race.chances.has_value());
-    std::vector<std::string> first = prediction_fields(day, race, 1);
+    columns = &prediction_columns(race.chances.has_value());
     json += r ? ",\n      {" : "\n      {";
     // The race's own columns, after the day's two.
-    for (std::size_t k = 2; k < kRaceColumns; ++k) {
-      if (k > 2) json += ", ";
-      append_field(json, columns[k], first[k]);
-    }
+    race_values(day, race, [&](std::size_t column, std::string_view value) {
+      if (column < 2) return;
+      if (column > 2) json += ", ";
+      append_member(column, value);
+    });
     json += ", \"combinations\": [";
     for (std::size_t c = 0; c < race.combinations.size(); ++c) {
       const auto& pair = race.combinations[c];
@@ -204,12 +265,11 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
     }
     json += "], \"runners\": [";
     for (int runner = 1; runner <= race.runner_count; ++runner) {
-      std::vector<std::string> fields = prediction_fields(day, race, runner);
       json += runner > 1 ? ",\n        {" : "\n        {";
-      for (std::size_t k = kRaceColumns; k < columns.size(); ++k) {
-        if (k > kRaceColumns) json += ", ";
-        append_field(json, columns[k], fields[k]);
-      }
+      runner_values(race, runner, [&](std::size_t column, std::string_view value) {
+        if (column > kRaceColumns) json += ", ";
+        append_member(column, value);
+      });
       if (runner_extra) json += ", " + runner_extra(race, runner);
       json += "}";
     }

@@ -22,6 +22,13 @@ const std::vector<std::string_view>& prediction_columns(bool with_chances = fals
 // decimals) when the race holds the model's.
 std::vector<std::string> prediction_fields(const PredictedDay& day, const PredictedRace& race, int runner);
 
+// The CSV of a runner's row written straight into the text, without a list of fields: the race's own
+// columns, the same for all its runners, once per race (each field followed by its comma), then each
+// runner's columns (no line end), so that a row is race_csv_columns + append_runner_csv_columns + CR LF,
+// byte for byte csv_line(prediction_fields(…)).
+std::string race_csv_columns(const PredictedDay& day, const PredictedRace& race);
+void append_runner_csv_columns(std::string& csv, const PredictedRace& race, int runner);
+
 // One CSV line of fields, ended by CR LF.
 std::string csv_line(const std::vector<std::string>& fields);
 std::string csv_line(const std::vector<std::string_view>& fields);

@@ -9,40 +9,16 @@ namespace pavu {
 
 namespace {
 
-// A draw below kLow gives 1 + draw, one of kHigh or more the draw itself; one in between is dropped.
-constexpr float kLow = 0.2f, kHigh = 0.8f;
-
-// The simulation for any source of draws; Source is UniformSource or the final RandomSource.
-template <typename Source>
-float draw_trial_factor(Source& random) {
-  for (;;) {
-    float x = random.uniform();
-    if (x < kLow) return 1.0f + x;
-    if (!(x < kHigh)) return x;
-  }
-}
-
 constexpr std::size_t kMostFactors = static_cast<std::size_t>(kTrials) * kMaxRunners;
 
-// All factors of the simulation in the order the trials use them (trial by trial, runner by runner),
-// from exactly the draws draw_trial_factor takes one by one. Each round draws as many numbers as factors
-// are still missing, so no draw is taken beyond the last factor. Every draw is written and the count
-// moves on only for one that is kept, so keeping it costs no branch the processor has to guess; adding
-// 0 leaves a kept high draw as it is.
+// All factors of the simulation in the order the trials use them (trial by trial, runner by runner), one
+// random number each.
 template <typename Source>
 void draw_trial_factors(Source& random, std::span<float> factors) {
-  std::array<float, kMostFactors> draws;
-  std::size_t kept = 0;
-  while (kept < factors.size()) {
-    const std::size_t round = factors.size() - kept;
-    random.fill_uniform(std::span<float>(draws.data(), round));
-    for (std::size_t i = 0; i < round; ++i) {
-      const float x = draws[i];
-      const bool low = x < kLow;
-      factors[kept] = x + static_cast<float>(low);
-      kept += static_cast<std::size_t>(low | !(x < kHigh));
-    }
-  }
+  std::array<std::uint32_t, kMostFactors> bits;
+  const std::span<std::uint32_t> drawn(bits.data(), factors.size());
+  random.fill(drawn);
+  for (std::size_t i = 0; i < drawn.size(); ++i) factors[i] = trial_factor(drawn[i]);
 }
 
 // Field widths of the place counting, multiples of the processor's vector width; unused places hold
@@ -127,8 +103,6 @@ PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
 }
 
 }  // namespace
-
-float trial_factor(UniformSource& random) { return draw_trial_factor(random); }
 
 PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random) {
   return simulate(overall_scores, random);

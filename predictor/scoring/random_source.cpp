@@ -1,43 +1,33 @@
 #include "predictor/scoring/random_source.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace pavu {
 
-Mt19937::Mt19937(std::uint32_t seed) : next_(kStateSize) {
-  state_[0] = seed;
-  for (std::size_t i = 1; i < kStateSize; ++i)
-    state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+std::array<RandomSource::Lanes::LaneState, RandomSource::kLanes> RandomSource::lane_states(std::uint32_t seed) {
+  // SplitMix64 never gives the same number twice in a row, so no lane starts from all zeros.
+  SplitMix64 spread(seed);
+  std::array<Lanes::LaneState, kLanes> states;
+  for (Lanes::LaneState& state : states) {
+    for (std::size_t half = 0; half < 2; ++half) {
+      const std::uint64_t bits = spread();
+      state[2 * half] = static_cast<std::uint32_t>(bits);
+      state[2 * half + 1] = static_cast<std::uint32_t>(bits >> 32);
+    }
+  }
+  return states;
 }
 
-void Mt19937::twist() {
-  constexpr std::size_t kShift = 397;
-  constexpr std::uint32_t kUpper = 0x80000000u, kLower = 0x7fffffffu, kMatrix = 0x9908b0dfu;
-  auto mix = [&](std::size_t i, std::size_t next, std::size_t shifted) {
-    const std::uint32_t y = (state_[i] & kUpper) | (state_[next] & kLower);
-    state_[i] = state_[shifted] ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
-  };
-  std::size_t i = 0;
-  for (; i < kStateSize - kShift; ++i) mix(i, i + 1, i + kShift);
-  for (; i < kStateSize - 1; ++i) mix(i, i + 1, i + kShift - kStateSize);
-  mix(kStateSize - 1, 0, kShift - 1);
-  next_ = 0;
-}
+RandomSource::RandomSource(std::uint32_t seed) : lanes_(lane_states(seed)) {}
 
-void Mt19937::generate_uniform(std::span<float> out) {
+void RandomSource::fill(std::span<std::uint32_t> out) {
   std::size_t done = 0;
-  while (done < out.size()) {
-    if (next_ == kStateSize) twist();
-    const std::size_t run = std::min(out.size() - done, kStateSize - next_);
-    // Eight at a time, a loop of fixed length the compiler turns into vector steps; the same numbers.
-    constexpr std::size_t kStep = 8;
-    std::size_t k = 0;
-    for (; k + kStep <= run; k += kStep)
-      for (std::size_t v = 0; v < kStep; ++v) out[done + k + v] = uniform_of(temper(state_[next_ + k + v]));
-    for (; k < run; ++k) out[done + k] = uniform_of(temper(state_[next_ + k]));
-    next_ += run;
-    done += run;
+  while (done < out.size() && next_ < kLanes) out[done++] = step_[next_++];
+  // Whole steps straight into out.
+  for (; done + kLanes <= out.size(); done += kLanes) lanes_.step(out.data() + done);
+  if (done < out.size()) {
+    refill();
+    while (done < out.size()) out[done++] = step_[next_++];
   }
 }
 

@@ -1,5 +1,7 @@
-// Uniform random numbers in [0, 1) for the place-rate simulation, seeded once per run: from the clock,
-// so runs started at different times differ, or from a seed the caller gives, so a run repeats exactly.
+// Uniform 32-bit random numbers for the place-rate simulation, seeded once per run: from the clock, so
+// runs started at different times differ, or from a seed the caller gives, so a run repeats exactly.
+// Integer arithmetic only, so a seed gives the same numbers whatever the compiler, optimisation or
+// processor.
 #pragma once
 
 #include <array>
@@ -9,70 +11,102 @@
 
 namespace pavu {
 
-// The Mersenne Twister MT19937: the parameters, seeding and numbers of std::mt19937. Its own code rather
-// than std::mt19937 so that a run of numbers can be taken at once: the simulation draws a few thousand
-// per race, and tempering a run of the state in one loop costs a fraction of a call per number.
-class Mt19937 {
+// SplitMix64 (Steele, Lea and Flood): spreads a small seed over the states of the generators below.
+class SplitMix64 {
  public:
-  explicit Mt19937(std::uint32_t seed = 5489u);
-
-  std::uint32_t operator()() {
-    if (next_ == kStateSize) twist();
-    return temper(state_[next_++]);
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
   }
-  void discard(unsigned long long count) {
-    for (; count > 0; --count) (*this)();
-  }
-
-  // The next out.size() numbers, each as 24 bits scaled by 2^-24 (see RandomSource::uniform).
-  void generate_uniform(std::span<float> out);
 
  private:
-  static constexpr std::size_t kStateSize = 624;
-  static std::uint32_t temper(std::uint32_t y) {
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    return y ^ (y >> 18);
-  }
-  void twist();
-
-  std::array<std::uint32_t, kStateSize> state_;
-  std::size_t next_;
+  std::uint64_t state_;
 };
 
-// 24 random bits scaled by 2^-24: every value is a float, evenly spaced, and 1 is never reached
-// (std::uniform_real_distribution<float> can round up to 1).
-inline float uniform_of(std::uint32_t bits) {
-  constexpr float kStep = 1.0f / 16777216.0f;  // 2^-24
-  return static_cast<float>(static_cast<std::int32_t>(bits >> 8)) * kStep;
-}
+// Lanes independent xoshiro128++ generators (Blackman and Vigna: 128 bits of state, 32-bit numbers),
+// stepped together. The state is held lane by lane in four words, so one step is a loop of fixed length
+// over the lanes that the compiler turns into vector operations.
+template <std::size_t Lanes>
+class Xoshiro128PlusPlusLanes {
+ public:
+  using LaneState = std::array<std::uint32_t, 4>;
 
-// Where the simulation takes its draws from; tests put a scripted sequence behind it.
+  // No lane may start from all zeros (it would stay there).
+  explicit Xoshiro128PlusPlusLanes(const std::array<LaneState, Lanes>& states) {
+    for (std::size_t k = 0; k < Lanes; ++k) {
+      s0_[k] = states[k][0];
+      s1_[k] = states[k][1];
+      s2_[k] = states[k][2];
+      s3_[k] = states[k][3];
+    }
+  }
+
+  // The next number of every lane, lane k's at out[k].
+  void step(std::uint32_t* out) {
+    for (std::size_t k = 0; k < Lanes; ++k) {
+      out[k] = rotl(s0_[k] + s3_[k], 7) + s0_[k];
+      const std::uint32_t t = s1_[k] << 9;
+      s2_[k] ^= s0_[k];
+      s3_[k] ^= s1_[k];
+      s1_[k] ^= s2_[k];
+      s0_[k] ^= s3_[k];
+      s2_[k] ^= t;
+      s3_[k] = rotl(s3_[k], 11);
+    }
+  }
+
+ private:
+  static std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+
+  std::array<std::uint32_t, Lanes> s0_, s1_, s2_, s3_;
+};
+
+// Where the simulation takes its numbers from; tests put a scripted sequence behind it.
 class UniformSource {
  public:
   virtual ~UniformSource() = default;
-  // A value in [0, 1).
-  virtual float uniform() = 0;
-  // The next out.size() values, as as many calls of uniform give them.
-  virtual void fill_uniform(std::span<float> out) {
-    for (float& x : out) x = uniform();
+  // A number uniform over all 32-bit values.
+  virtual std::uint32_t next() = 0;
+  // The next out.size() numbers, as as many calls of next give them.
+  virtual void fill(std::span<std::uint32_t> out) {
+    for (std::uint32_t& x : out) x = next();
   }
 };
 
+// The run's generator: eight xoshiro128++ lanes, lane k started from SplitMix64 numbers 2k and 2k + 1 of
+// the seed (low word first). Its numbers are taken step by step, lane 0 to 7 within a step.
 class RandomSource final : public UniformSource {
  public:
-  explicit RandomSource(std::uint32_t seed) : engine_(seed) {}
+  static constexpr std::size_t kLanes = 8;
+  using Lanes = Xoshiro128PlusPlusLanes<kLanes>;
+
+  explicit RandomSource(std::uint32_t seed);
   // Seeded from the time of day.
   static RandomSource from_clock();
 
+  // The lanes' starting states for a seed.
+  static std::array<Lanes::LaneState, kLanes> lane_states(std::uint32_t seed);
+
   // Defined here so that the simulation, which holds the run's generator by its own type, draws without a
   // call through the interface.
-  float uniform() override { return uniform_of(engine_()); }
-  void fill_uniform(std::span<float> out) override { engine_.generate_uniform(out); }
+  std::uint32_t next() override {
+    if (next_ == kLanes) refill();
+    return step_[next_++];
+  }
+  void fill(std::span<std::uint32_t> out) override;
 
  private:
-  Mt19937 engine_;
+  void refill() {
+    lanes_.step(step_.data());
+    next_ = 0;
+  }
+
+  Lanes lanes_;
+  std::array<std::uint32_t, kLanes> step_{};  // the numbers of the last step, those from next_ on unused
+  std::size_t next_ = kLanes;
 };
 
 }  // namespace pavu

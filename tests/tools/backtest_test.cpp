@@ -73,27 +73,31 @@ TEST_F(HandMadeSeason, CountsTheKnownHits) {
   EXPECT_NEAR(all.chance_in_three, 3 * 0.5, 1e-9);
   EXPECT_NEAR(all.chance_combinations, 3 * 4.0 / 15, 1e-9);
 
-  // In 東京 R1 and R2 runner 1 stands so far above the rest that its first-place rate is 100 % and every
-  // other runner's 0; in 中山 R1 its rate is r (the seeded simulation's count over 78 trials, read from
-  // the rows) and the others' 0. So the wrong ones are: 東京 R2 runner 1 and the winner, runner 2 (1 each);
-  // 中山 R1 runner 1 (r²) and the winner, runner 6 (1).
+  // In 東京 R1 and R2 runner 1 stands well above the rest (1.37 and 1.48 times the next score): its
+  // first-place rate is at least 0.9 and every other runner's 0 (when one runner wins 71 trials or more,
+  // none of the others has the 8 a rate needs); in 中山 R1 its rate is between 0.8 and 0.9 and the others'
+  // 0. Those three rates a, b and r are the seeded simulation's counts over 78 trials, read from the rows.
+  // So the wrong ones are: 東京 R1 runner 1 ((1 - a)²); 東京 R2 runner 1 (b²) and the winner, runner 2
+  // (1); 中山 R1 runner 1 (r²) and the winner, runner 6 (1).
   const fs::path csv = folder_.path() / "rows.csv";
   report = backtest(csv.string());
   std::vector<std::vector<std::string>> rows = csv_records(read_file(csv));
   ASSERT_EQ(rows.size(), 37u);
   const std::size_t rate_column = 20;
   ASSERT_EQ(rows[0][rate_column], "rate_1");
-  for (std::size_t r : {1, 7}) EXPECT_EQ(rows[r][rate_column], "1");
-  const double r = std::stod(rows[19][rate_column]);
+  const double a = std::stod(rows[1][rate_column]), b = std::stod(rows[7][rate_column]),
+               r = std::stod(rows[19][rate_column]);
+  EXPECT_TRUE(a >= 0.9 && a <= 1) << a;
+  EXPECT_TRUE(b >= 0.9 && b <= 1) << b;
   EXPECT_TRUE(r >= 0.8 && r < 0.9) << r;
   for (std::size_t row : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 20, 21, 22, 23, 24}) {
     EXPECT_EQ(rows[row][rate_column], "0") << row;
   }
-  EXPECT_NEAR(report.all.brier, 3.0 + r * r, 1e-6);
+  EXPECT_NEAR(report.all.brier, (1 - a) * (1 - a) + b * b + 1 + r * r + 1, 1e-6);
   EXPECT_NEAR(report.all.chance_brier, 3 * (5 * (1.0 / 36) + 25.0 / 36), 1e-9);
   EXPECT_EQ(report.all.bands[9].runners, 2);
   EXPECT_EQ(report.all.bands[9].winners, 1);
-  EXPECT_NEAR(report.all.bands[9].predicted, 2.0, 1e-6);
+  EXPECT_NEAR(report.all.bands[9].predicted, a + b, 1e-6);
   EXPECT_EQ(report.all.bands[8].runners, 1);
   EXPECT_EQ(report.all.bands[8].winners, 0);
   EXPECT_EQ(report.all.bands[0].runners, 15);

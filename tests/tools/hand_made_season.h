@@ -102,7 +102,7 @@ inline std::string predicted_runner_line(const HandMadeRace& race, int race_numb
   line.jockey = sjis("佐藤");
   line.counts[turf ? 0 : 2][3] = 3;
   const int dates[] = {1116, 1102, 1019};
-  // Runner 1 stands far above the others, so its first-place rate is 100 % and theirs 0.
+  // Runner 1 stands far above the others, so its first-place rate is near 100 % and theirs 0.
   const double faster = k == 1 ? 4.0 : 1.3 - 0.2 * k;
   for (int month_day : dates) {
     sample::PastRun run;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
-#include <random>
 #include <vector>
 
 #include "predictor/scoring/random_source.h"
@@ -12,91 +12,141 @@
 namespace pavu {
 namespace {
 
-// Hands out the given draws in order, then keeps repeating the last one.
+// Hands out the given numbers in order, then keeps repeating the last one.
 class ScriptedSource : public UniformSource {
  public:
-  explicit ScriptedSource(std::vector<float> draws) : draws_(draws.begin(), draws.end()) {}
-  float uniform() override {
-    ++used_;
-    float x = draws_.front();
+  explicit ScriptedSource(std::vector<std::uint32_t> draws) : draws_(draws.begin(), draws.end()) {}
+  std::uint32_t next() override {
+    std::uint32_t x = draws_.front();
     if (draws_.size() > 1) draws_.pop_front();
     return x;
   }
-  int used() const { return used_; }
 
  private:
-  std::deque<float> draws_;
-  int used_ = 0;
+  std::deque<std::uint32_t> draws_;
 };
 
-TEST(TrialFactor, LowDrawsAddOneMiddleDrawsAreDrawnAgain) {
-  struct Case {
-    std::vector<float> draws;
-    float factor;
-    int used;
-  };
-  const Case cases[] = {
-      {{0.0f}, 1.0f, 1},
-      {{0.1f}, 1.1f, 1},
-      {{0.19999999f}, 1.0f + 0.19999999f, 1},
-      {{0.8f}, 0.8f, 1},
-      {{0.99999994f}, 0.99999994f, 1},
-      {{0.2f, 0.5f, 0.79999995f, 0.9f}, 0.9f, 4},
-  };
-  for (const Case& c : cases) {
-    ScriptedSource source(c.draws);
-    EXPECT_EQ(trial_factor(source), c.factor);
-    EXPECT_EQ(source.used(), c.used);
+constexpr float kStep = 0x1p-23f;  // the spacing of the trial factors
+
+TEST(TrialFactor, ExtremeNumbersStayInsideTheRange) {
+  const float lowest = trial_factor(0u), highest = trial_factor(0xffffffffu);
+  EXPECT_EQ(lowest, 6710887 * kStep);
+  EXPECT_GT(static_cast<double>(lowest), 0.8);
+  EXPECT_LT(static_cast<double>(lowest) - kStep, 0.8);
+  EXPECT_EQ(highest, std::nextafter(1.2f, 0.0f));
+  EXPECT_LT(static_cast<double>(highest), 1.2);
+  EXPECT_GT(static_cast<double>(highest) + kStep, 1.2);
+  for (std::uint32_t bits : {0u, 1u, 1279u, 1280u, 0x7fffffffu, 0x80000000u, 0xfffffaffu, 0xfffffffeu}) {
+    const float factor = trial_factor(bits);
+    EXPECT_GE(factor, lowest) << bits;
+    EXPECT_LE(factor, highest) << bits;
   }
 }
 
-TEST(RandomSource, GeneratorGivesTheNumbersOfStdMt19937) {
-  Mt19937 check;
-  check.discard(9999);
-  EXPECT_EQ(check(), 4123659995u);  // the 10000th number from the default seed, as the standard gives it
-  for (std::uint32_t seed : {0u, 1u, 4u, 7u, 1996u, 123456u, 0xffffffffu}) {
-    Mt19937 engine(seed);
-    std::mt19937 standard(seed);
-    for (int i = 0; i < 5000; ++i) ASSERT_EQ(engine(), standard()) << "seed " << seed << " draw " << i;
+TEST(TrialFactor, EveryStepOfTheRangeIsTakenInOrder) {
+  // Numbers 1280 apart (a step takes 1280 or 1281): the factors climb by 0 or one step at a time and pass
+  // every multiple of 2^-23 from the lowest to the highest.
+  float last = trial_factor(0u);
+  std::uint64_t factors = 1;
+  for (std::uint64_t bits = 1280; bits <= 0xffffffffu; bits += 1280) {
+    const float factor = trial_factor(static_cast<std::uint32_t>(bits));
+    const float rise = factor - last;
+    ASSERT_TRUE(rise == 0.0f || rise == kStep) << bits;
+    factors += rise == kStep;
+    last = factor;
+  }
+  EXPECT_EQ(last, trial_factor(0xffffffffu));
+  EXPECT_EQ(factors, 3355443u);
+}
+
+TEST(RandomSource, LanesGiveTheReferenceNumbersOfXoshiro128PlusPlus) {
+  // The first numbers of xoshiro128++ from the state 1, 2, 3, 4, as its authors' code gives them; the
+  // other lanes start elsewhere and must not disturb lane 0.
+  using LaneState = Xoshiro128PlusPlusLanes<8>::LaneState;
+  const std::array<LaneState, 8> starts = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16},
+                                            {1, 0, 0, 0}, {0, 0, 0, 1}, {0xffffffffu, 0, 0, 0}, {2, 3, 4, 5}}};
+  Xoshiro128PlusPlusLanes<8> lanes(starts);
+  const std::uint32_t expected[] = {641,        1573767,    3222811527, 3517856514, 836907274,
+                                    4247214768, 3867114732, 1355841295, 495546011,  621204420};
+  std::array<std::uint32_t, 8> step{};
+  for (std::uint32_t number : expected) {
+    lanes.step(step.data());
+    EXPECT_EQ(step[0], number);
+  }
+  // Every lane is a generator of its own: lane 7 stepped alone gives the same numbers.
+  Xoshiro128PlusPlusLanes<8> again(starts);
+  Xoshiro128PlusPlusLanes<1> alone(std::array<LaneState, 1>{starts[7]});
+  for (int i = 0; i < 100; ++i) {
+    std::uint32_t single = 0;
+    again.step(step.data());
+    alone.step(&single);
+    ASSERT_EQ(step[7], single) << i;
   }
 }
 
-TEST(RandomSource, RunsOfDrawsAreTheSingleDraws) {
-  // Runs that end on, cross and span the generator's refills of its state.
+TEST(RandomSource, SeedIsSpreadBySplitMix64) {
+  // The first numbers of SplitMix64 from 1234567, as its authors' code gives them.
+  SplitMix64 spread(1234567);
+  for (std::uint64_t number : {6457827717110365317u, 3203168211198807973u, 9817491932198370423u,
+                               4593380528125082431u, 16408922859458223821u})
+    EXPECT_EQ(spread(), number);
+  const auto states = RandomSource::lane_states(1234567);
+  EXPECT_EQ(states[0][0], static_cast<std::uint32_t>(6457827717110365317u));
+  EXPECT_EQ(states[0][1], static_cast<std::uint32_t>(6457827717110365317u >> 32));
+  EXPECT_EQ(states[0][2], static_cast<std::uint32_t>(3203168211198807973u));
+  EXPECT_EQ(states[1][0], static_cast<std::uint32_t>(9817491932198370423u));
+  // The run's numbers are the lanes' step by step.
+  RandomSource random(1234567);
+  RandomSource::Lanes lanes(states);
+  std::array<std::uint32_t, RandomSource::kLanes> step{};
+  for (int i = 0; i < 50; ++i) {
+    lanes.step(step.data());
+    for (std::uint32_t number : step) ASSERT_EQ(random.next(), number) << i;
+  }
+}
+
+TEST(RandomSource, RunsOfNumbersAreTheSingleNumbers) {
+  // Runs that start and end inside a step of the lanes, on its edges and across many steps.
   RandomSource single(2024), runs(2024);
-  for (std::size_t length : {1u, 622u, 1u, 1u, 624u, 1000u, 0u, 3u, 2000u}) {
-    std::vector<float> run(length);
-    runs.fill_uniform(run);
-    for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(run[i], single.uniform()) << length << " " << i;
+  for (std::size_t length : {1u, 6u, 1u, 1u, 8u, 1000u, 0u, 3u, 13u, 2000u, 16u}) {
+    std::vector<std::uint32_t> run(length);
+    runs.fill(run);
+    for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(run[i], single.next()) << length << " " << i;
   }
 }
 
-TEST(RandomSource, UniformBelowOneAndRepeatableBySeed) {
+TEST(RandomSource, FactorsAreUniformAndRepeatableBySeed) {
   RandomSource a(1234), b(1234), c(99);
   bool differs = false;
-  double sum = 0;
-  constexpr int kDraws = 100000;
+  constexpr int kDraws = 400000, kBins = 40;  // bins of 0.01
+  std::array<int, kBins> bins{};
   for (int i = 0; i < kDraws; ++i) {
-    float x = a.uniform();
-    ASSERT_GE(x, 0.0f);
-    ASSERT_LT(x, 1.0f);
-    EXPECT_EQ(x, b.uniform());
-    if (x != c.uniform()) differs = true;
-    sum += x;
+    const std::uint32_t x = a.next();
+    EXPECT_EQ(x, b.next());
+    if (x != c.next()) differs = true;
+    const double factor = trial_factor(x);
+    ++bins[static_cast<std::size_t>((factor - 0.8) * 100.0)];
   }
   EXPECT_TRUE(differs);
-  EXPECT_NEAR(sum / kDraws, 0.5, 0.01);
+  // Chi-square of 39 degrees of freedom: above 80 once in about 10,000 seeds.
+  double chi_square = 0;
+  for (int count : bins) {
+    const double expected = static_cast<double>(kDraws) / kBins;
+    chi_square += (count - expected) * (count - expected) / expected;
+  }
+  EXPECT_LT(chi_square, 80.0);
 }
 
 TEST(PlaceRates, CountsBelowEightOfSeventyEightShowAsZero) {
-  // Two equal runners: a draw of 0.1 gives factor 1.1, a draw of 0.9 factor 0.9. Runner 2 wins the
-  // trials in which it draws 1.1 against runner 1's 0.9.
+  // Two equal runners: number 0 gives the lowest factor, 2^32 - 1 the highest. Runner 2 wins the trials
+  // in which it draws the highest against runner 1's lowest.
+  constexpr std::uint32_t kLowest = 0, kHighest = 0xffffffffu;
   for (int wins : {7, 8}) {
-    std::vector<float> draws;
+    std::vector<std::uint32_t> draws;
     for (int trial = 0; trial < kTrials; ++trial) {
       bool second_wins = trial < wins;
-      draws.push_back(second_wins ? 0.9f : 0.1f);
-      draws.push_back(second_wins ? 0.1f : 0.9f);
+      draws.push_back(second_wins ? kLowest : kHighest);
+      draws.push_back(second_wins ? kHighest : kLowest);
     }
     ScriptedSource source(draws);
     PlaceRates rates = simulate_place_rates(std::vector<float>{50, 50}, source);
@@ -137,14 +187,14 @@ TEST(PlaceRates, ClearlyBestRunnerAlwaysWins) {
   }
 }
 
-// Hands out the given draws over and over.
+// Hands out the given numbers over and over.
 class CyclingSource : public UniformSource {
  public:
-  explicit CyclingSource(std::vector<float> draws) : draws_(std::move(draws)) {}
-  float uniform() override { return draws_[next_++ % draws_.size()]; }
+  explicit CyclingSource(std::vector<std::uint32_t> draws) : draws_(std::move(draws)) {}
+  std::uint32_t next() override { return draws_[next_++ % draws_.size()]; }
 
  private:
-  std::vector<float> draws_;
+  std::vector<std::uint32_t> draws_;
   std::size_t next_ = 0;
 };
 
@@ -159,13 +209,14 @@ TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
       {30, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40},
       {55, 50, 45},
   };
-  const std::vector<std::vector<float>> draw_cycles = {
-      {0.0f, 0.1f, 0.9f, 0.5f, 0.85f, 0.1f, 0.0f},
-      {0.1f, 0.1f, 0.3f, 0.9f},
-      {0.05f, 0.95f, 0.05f, 0.4f, 0.95f, 0.8f, 0.19f, 0.1f, 0.1f},
+  // Cycles with repeated numbers and with different numbers of the same factor (0 and 1000).
+  const std::vector<std::vector<std::uint32_t>> draw_cycles = {
+      {0u, 0x20000000u, 0xe0000000u, 0x80000000u, 0xd0000000u, 0x20000000u, 0u},
+      {0x1000u, 0x1000u, 0x50000000u, 0xf0000000u},
+      {0x0c000000u, 0xf4000000u, 0x0c000000u, 0x60000000u, 0xf4000000u, 0u, 1000u, 0x20000000u, 0x20000000u},
   };
   for (const std::vector<float>& scores : fields) {
-    for (const std::vector<float>& cycle : draw_cycles) {
+    for (const std::vector<std::uint32_t>& cycle : draw_cycles) {
       CyclingSource reference_draws(cycle), simulated_draws(cycle);
       const std::size_t n = scores.size();
       std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
@@ -173,7 +224,7 @@ TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
         std::vector<float> trial_scores(n);
         std::vector<int> order(n);
         for (std::size_t r = 0; r < n; ++r) {
-          trial_scores[r] = scores[r] * trial_factor(reference_draws);
+          trial_scores[r] = scores[r] * trial_factor(reference_draws.next());
           order[r] = static_cast<int>(r);
         }
         exchange_sort(trial_scores, order);

@@ -147,14 +147,18 @@ TEST_F(PredictionRun, WritesReportAndBettingFilesAndTexts) {
   EXPECT_EQ(report[8], rule);
   EXPECT_EQ(report[9].size(), 67u);
   EXPECT_EQ(report[10], " 01.  " + pad("ONE") + "   100%     000%     000%     000%     000%");
-  int second_place_percent = 0;
+  // Runners 2 to 4 share the second places of the 78 trials; one shown with 000 % had 7 of them or fewer.
+  int second_place_percent = 0, none_shown = 0;
   for (int k = 11; k <= 13; ++k) {
     EXPECT_EQ(report[k].size(), 67u);
     EXPECT_EQ(report[k].substr(24, 7), "   000%") << k;
     EXPECT_EQ(report[k].substr(58), "     000%") << k;
-    second_place_percent += std::stoi(report[k].substr(36, 3));
+    const int percent = std::stoi(report[k].substr(36, 3));
+    second_place_percent += percent;
+    none_shown += percent == 0;
   }
-  EXPECT_NEAR(second_place_percent, 100, 2);
+  EXPECT_LE(second_place_percent, 100 + 2);
+  EXPECT_GE(second_place_percent, 100 - 2 - none_shown * 7 * 100 / 78);
   EXPECT_EQ(report[14], rule);
   EXPECT_EQ(sjis_to_utf8(report[16]).substr(0, 15), "［東京  4Ｒ");
   for (int k = 19; k <= 24; ++k) EXPECT_EQ(report[k].size(), 74u) << k;

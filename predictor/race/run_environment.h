@@ -3,7 +3,9 @@
 // windows. The windows implement it over Qt; MemoryRunEnvironment serves tests and command-line tools.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,18 @@ class RunEnvironment {
   virtual void clear_report_text() = 0;                          // report text emptied
   virtual void set_betting_text(const std::string& text) = 0;    // betting text replaced (text holds its CR LFs)
   virtual void append_report_line(const std::string& line) = 0;
+  // Several report lines at once, each already ended by CR LF (a line holds no CR LF of its own): the
+  // same as append_report_line for each of them.
+  virtual void append_report_lines(std::string_view lines) {
+    std::string line;
+    for (std::size_t start = 0; start < lines.size();) {
+      std::size_t end = lines.find("\r\n", start);
+      if (end == std::string_view::npos) end = lines.size();
+      line.assign(lines.substr(start, end - start));
+      append_report_line(line);
+      start = end + 2;
+    }
+  }
   virtual void append_betting_line(const std::string& line) = 0;
   virtual void reveal_result() = 0;                              // SHO shown, KA shown in front, the rest hidden
 
@@ -56,6 +70,7 @@ class MemoryRunEnvironment : public RunEnvironment {
     operations_.push_back("set betting text");
   }
   void append_report_line(const std::string& line) override { report_text_.append(line).append("\r\n"); }
+  void append_report_lines(std::string_view lines) override { report_text_.append(lines); }
   void append_betting_line(const std::string& line) override { betting_text_.append(line).append("\r\n"); }
   void reveal_result() override {
     result_visible_ = true;

@@ -2,74 +2,109 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pavu {
 
 namespace {
 
-// A picture built from its last character backwards, then appended to the line in one piece.
-class Picture {
- public:
-  void put(char c) { *--first_ = c; }
-  // The decimal digits of a non-negative value, with leading zeros up to min_digits.
-  void put_digits(long long value, std::size_t min_digits) {
-    const char* const last = first_;
-    do {
-      put(static_cast<char>('0' + value % 10));
-      value /= 10;
-    } while (value > 0);
-    while (static_cast<std::size_t>(last - first_) < min_digits) put('0');
+// "00" to "99", so that the two digits of most pictures are one two-byte copy.
+constexpr struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
   }
-  void append_to(std::string& line) const { line.append(first_, static_cast<std::size_t>(text_ + kRoom - first_)); }
+} kDigitPairs;
 
- private:
-  static constexpr std::size_t kRoom = 24;
-  char text_[kRoom];
-  char* first_ = text_ + kRoom;
-};
+char* put_pair(char* at, unsigned value) {
+  std::memcpy(at, kDigitPairs.text + 2 * value, 2);
+  return at + 2;
+}
+
+// The decimal digits of a non-negative value, with leading zeros up to min_digits.
+char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
+  char digits[24];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (static_cast<std::size_t>(digits + sizeof digits - first) < min_digits) *--first = '0';
+  const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(at, first, length);
+  return at + length;
+}
+
+template <std::size_t Room, char* (*Put)(char*, float)>
+void append_picture(std::string& line, float value) {
+  const std::size_t size = line.size();
+  line.resize(size + Room);
+  line.resize(static_cast<std::size_t>(Put(line.data() + size, value) - line.data()));
+}
 
 }  // namespace
 
-void append_two_digits(std::string& line, int value) {
-  Picture picture;
-  picture.put_digits(std::max(value, 0), 2);
-  picture.append_to(line);
+char* put_two_digits(char* at, int value) {
+  if (value < 100) return put_pair(at, static_cast<unsigned>(std::max(value, 0)));
+  return put_digits(at, static_cast<unsigned long long>(value), 2);
 }
 
-void append_one_decimal(std::string& line, float value) {
-  if (std::isnan(value)) {
-    line += "00.0";
-    return;
-  }
+char* put_one_decimal(char* at, float value) {
+  if (std::isnan(value)) return static_cast<char*>(std::memcpy(at, "00.0", 4)) + 4;
   // A float times ten is exact in double precision, so this rounds the stored value itself.
-  double tenths = std::round(std::clamp(static_cast<double>(value), -99.9, 9999.9) * 10.0);
-  long long whole_tenths = static_cast<long long>(tenths);
-  if (whole_tenths == 0) {
-    line += "00.0";
-    return;
+  const double tenths = std::round(std::clamp(static_cast<double>(value), -99.9, 9999.9) * 10.0);
+  const long long whole_tenths = static_cast<long long>(tenths);
+  if (whole_tenths >= 0 && whole_tenths < 1000) {
+    // 00.0 to 99.9, the values of nearly every column: a value that rounds to zero prints "00.0".
+    const unsigned t = static_cast<unsigned>(whole_tenths);
+    at = put_pair(at, t / 10);
+    at[0] = '.';
+    at[1] = static_cast<char>('0' + t % 10);
+    return at + 2;
   }
-  bool negative = whole_tenths < 0;
-  long long magnitude = negative ? -whole_tenths : whole_tenths;
-  Picture picture;
-  picture.put_digits(magnitude % 10, 1);
-  picture.put('.');
+  const bool negative = whole_tenths < 0;
+  const unsigned long long magnitude = static_cast<unsigned long long>(negative ? -whole_tenths : whole_tenths);
   // The sign stands in for the leading zero of a positive value.
-  picture.put_digits(magnitude / 10, negative ? 1 : 2);
-  if (negative) picture.put('-');
-  picture.append_to(line);
+  if (negative) *at++ = '-';
+  at = put_digits(at, magnitude / 10, negative ? 1 : 2);
+  at[0] = '.';
+  at[1] = static_cast<char>('0' + magnitude % 10);
+  return at + 2;
 }
 
-void append_percentage(std::string& line, float rate) {
-  if (std::isnan(rate)) {
-    line += "000%";
-    return;
+char* put_percentage(char* at, float rate) {
+  unsigned whole = 0;
+  if (!std::isnan(rate))
+    whole = static_cast<unsigned>(std::round(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
+  if (whole >= 100) {
+    std::memcpy(at, "100%", 4);
+  } else {
+    at[0] = '0';
+    put_pair(at + 1, whole);
+    at[3] = '%';
   }
-  long long whole = static_cast<long long>(std::round(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
-  Picture picture;
-  picture.put('%');
-  picture.put_digits(whole, 3);
-  picture.append_to(line);
+  return at + 4;
 }
+
+char* put_race_number(char* at, int value) {
+  // One blank where a negative number's sign would stand.
+  *at++ = value < 0 ? '-' : ' ';
+  const unsigned long long magnitude =
+      value < 0 ? static_cast<unsigned long long>(-static_cast<long long>(value)) : static_cast<unsigned long long>(value);
+  return put_digits(at, magnitude, 1);
+}
+
+void append_two_digits(std::string& line, int value) {
+  const std::size_t size = line.size();
+  line.resize(size + kTwoDigitsRoom);
+  line.resize(static_cast<std::size_t>(put_two_digits(line.data() + size, value) - line.data()));
+}
+
+void append_one_decimal(std::string& line, float value) { append_picture<kOneDecimalRoom, put_one_decimal>(line, value); }
+void append_percentage(std::string& line, float rate) { append_picture<kPercentageRoom, put_percentage>(line, rate); }
 
 std::string two_digits(int value) {
   std::string text;
@@ -89,6 +124,9 @@ std::string percentage(float rate) {
   return text;
 }
 
-std::string race_number_text(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+std::string race_number_text(int value) {
+  char text[kRaceNumberRoom];
+  return std::string(text, put_race_number(text, value));
+}
 
 }  // namespace pavu

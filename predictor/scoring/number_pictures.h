@@ -2,6 +2,7 @@
 // these, so a value can never show as nan or inf and the field widths stay as the layouts count them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace pavu {
@@ -29,5 +30,16 @@ void append_percentage(std::string& line, float rate);
 // The race number of the report header as the general number-to-text conversion writes it: one blank
 // where the sign of a negative number would stand, then the decimal digits (5 → " 5", 11 → " 11").
 std::string race_number_text(int value);
+
+// The same pictures written straight into a text being built: each writes its picture at `at` and returns
+// where it ends. The room each may take, at most:
+constexpr std::size_t kTwoDigitsRoom = 10;   // the digits of the largest int
+constexpr std::size_t kOneDecimalRoom = 6;   // "9999.9"
+constexpr std::size_t kPercentageRoom = 4;   // "100%"
+constexpr std::size_t kRaceNumberRoom = 11;  // " 2147483647" or "-2147483648"
+char* put_two_digits(char* at, int value);
+char* put_one_decimal(char* at, float value);
+char* put_percentage(char* at, float rate);
+char* put_race_number(char* at, int value);
 
 }  // namespace pavu

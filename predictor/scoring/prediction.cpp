@@ -75,10 +75,10 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
   betting_file_->write(piece_);
   run.env.append_betting_line(betting_line);
 
-  const ReportBlock block = report_block(race_one_summary(run), race, outcome);
+  write_report_block(block_, race_one_summary(run), race, outcome);
   if (!report_file_) report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
-  report_file_->write(block.file_text);
-  for (const std::string& line : block.window_lines) run.env.append_report_line(line);
+  report_file_->write(block_.file_text);
+  run.env.append_report_lines(block_.window_text);
 }
 
 void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,

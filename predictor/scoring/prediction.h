@@ -18,6 +18,7 @@
 #include "predictor/scoring/betting.h"
 #include "predictor/scoring/race_outcome.h"
 #include "predictor/scoring/random_source.h"
+#include "predictor/scoring/report.h"
 
 namespace pavu {
 
@@ -70,6 +71,7 @@ class PredictorScoring : public RaceScoring {
   // Open from the start of the run (the betting file) or from the first race written (the report file).
   std::optional<OutputTextFile> betting_file_, report_file_;
   std::string piece_;  // the line or block being written, its room kept from race to race
+  ReportBlock block_;  // the race's report block, its room kept from race to race
 };
 
 // Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are

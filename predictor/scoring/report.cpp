@@ -1,6 +1,7 @@
 #include "predictor/scoring/report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/sjis.h"
 #include "predictor/scoring/number_pictures.h"
@@ -12,37 +13,106 @@ namespace {
 
 constexpr std::size_t kNameBytes = 18;
 
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+template <std::size_t N>
+char* put(char* at, const char (&literal)[N]) {
+  std::memcpy(at, literal, N - 1);
+  return at + N - 1;
+}
+
+// A mark: nearly always one double-byte character, copied as such.
+char* put_mark(char* at, const std::string& mark) {
+  if (mark.size() == 2) {
+    std::memcpy(at, mark.data(), 2);
+    return at + 2;
+  }
+  return put(at, mark);
+}
+
 // The horse name field, all 18 bytes; a name cut short by a short line is filled with blanks so the
 // columns after it stay in place.
-void append_name_field(std::string& line, const Runner& runner) {
-  std::string_view name = std::string_view(runner.horse_name).substr(0, kNameBytes);
-  line.append(name).append(kNameBytes - name.size(), ' ');
+char* put_name_field(char* at, const Runner& runner) {
+  const std::string& name = runner.horse_name;
+  if (name.size() >= kNameBytes) {
+    std::memcpy(at, name.data(), kNameBytes);
+  } else {
+    std::memcpy(at, name.data(), name.size());
+    std::memset(at + name.size(), ' ', kNameBytes - name.size());
+  }
+  return at + kNameBytes;
 }
 
 // A rating or score in its column: two blanks, then the one-decimal picture.
-void append_value_column(std::string& line, float value) {
-  line.append("  ");
-  append_one_decimal(line, value);
-}
+char* put_value_column(char* at, float value) { return put_one_decimal(put(at, "  "), value); }
 
-// Room for the longest line of a block, so that a line is built without growing.
-constexpr std::size_t kLongestLine = 96;
+// Room for any line of a block but for what its marks add: the longest rating line with every picture at
+// its widest, the header with every summary field whole.
+constexpr std::size_t kLineRoom = 128;
 
-}  // namespace
-
-std::string race_header_line(std::string_view race_one_summary, std::string_view race_summary, int race_number) {
+char* put_race_header_line(char* at, std::string_view race_one_summary, std::string_view race_summary,
+                           int race_number) {
   static const std::string open = sjis("［"), close = sjis("］"), race_mark = sjis("Ｒ"), metre_mark = sjis("Ｍ"),
                            year_mark = sjis("年 "), meeting_mark = sjis(" 回 "), day_mark = sjis(" 日目  "),
                            month_mark = sjis("月"), day_of_month_mark = sjis("日"), start_mark = sjis(" 発走］");
   std::string_view one = race_one_summary, race = race_summary;
-  std::string line = open;
-  line.append(summary::course_name(one)).append(" ").append(race_number_text(race_number)).append(race_mark);
-  line.append("  ").append(summary::distance(race)).append(metre_mark).append(" ").append(summary::track_text(race));
-  line.append(close).append(" '").append(summary::year(one)).append(" ").append(year_mark);
-  line.append(summary::meeting_number(one)).append(meeting_mark).append(summary::meeting_day(one)).append(day_mark);
-  line.append(summary::month(one)).append(month_mark).append(summary::day(one)).append(day_of_month_mark);
-  line.append("  ").append(open).append(summary::start_time(race)).append(start_mark);
+  at = put(put(put(at, open), summary::course_name(one)), " ");
+  at = put(put_race_number(at, race_number), race_mark);
+  at = put(put(put(at, "  "), summary::distance(race)), metre_mark);
+  at = put(put(put(at, " "), summary::track_text(race)), close);
+  at = put(put(put(put(at, " '"), summary::year(one)), " "), year_mark);
+  at = put(put(put(at, summary::meeting_number(one)), meeting_mark), summary::meeting_day(one));
+  at = put(put(put(at, day_mark), summary::month(one)), month_mark);
+  at = put(put(at, summary::day(one)), day_of_month_mark);
+  return put(put(put(put(at, "  "), open), summary::start_time(race)), start_mark);
+}
+
+// The rating line in its window form: one blank, then the file's line.
+char* put_window_rating_line(char* at, const LoadedRace& race, const RaceOutcome& outcome, int runner) {
+  const std::size_t i = static_cast<std::size_t>(runner - 1);
+  const RatingTable& ratings = outcome.ratings;
+  *at++ = ' ';
+  at = put_two_digits(at, runner);
+  *at++ = '.';
+  at = put_name_field(at, race.runners[i]);
+  at = put_value_column(at, outcome.scores.overall[i]);
+  *at++ = ' ';
+  at = put_two_digits(at, outcome.ranking.rank[i]);
+  for (Rating rating : {Rating::turf_average, Rating::turf_best, Rating::dirt_average, Rating::dirt_best,
+                        Rating::popularity, Rating::stability}) {
+    at = put_value_column(at, ratings[rating][i]);
+  }
+  at = put_mark(put(at, "  "), outcome.prediction_marks[i]);
+  return put_mark(put(at, "  "), outcome.scores.rest_marks[i]);
+}
+
+char* put_place_rate_line(char* at, const LoadedRace& race, const RaceOutcome& outcome, int runner) {
+  const std::size_t i = static_cast<std::size_t>(runner - 1);
+  *at++ = ' ';
+  at = put_two_digits(at, runner);
+  at = put_name_field(put(at, ".  "), race.runners[i]);
+  at = put_percentage(put(at, "   "), outcome.place_rates[i][0]);
+  for (std::size_t place = 1; place < kCountedPlaces; ++place)
+    at = put_percentage(put(at, "     "), outcome.place_rates[i][place]);
+  return at;
+}
+
+// A line built by `put_line` into a string of its own.
+template <typename PutLine>
+std::string line_text(PutLine put_line, std::size_t room) {
+  std::string line(room, '\0');
+  line.resize(static_cast<std::size_t>(put_line(line.data()) - line.data()));
   return line;
+}
+
+}  // namespace
+
+std::string race_header_line(std::string_view race_one_summary, std::string_view race_summary, int race_number) {
+  return line_text([&](char* at) { return put_race_header_line(at, race_one_summary, race_summary, race_number); },
+                   kLineRoom);
 }
 
 const std::string& rating_table_header(bool window) {
@@ -68,64 +138,74 @@ const std::string& report_rule(bool window) {
 
 std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window) {
   const std::size_t i = static_cast<std::size_t>(runner - 1);
-  const RatingTable& ratings = outcome.ratings;
-  std::string line;
-  line.reserve(kLongestLine);
-  if (window) line += ' ';
-  append_two_digits(line, runner);
-  line += '.';
-  append_name_field(line, race.runners[i]);
-  append_value_column(line, outcome.scores.overall[i]);
-  line += ' ';
-  append_two_digits(line, outcome.ranking.rank[i]);
-  for (Rating rating : {Rating::turf_average, Rating::turf_best, Rating::dirt_average, Rating::dirt_best,
-                        Rating::popularity, Rating::stability}) {
-    append_value_column(line, ratings[rating][i]);
-  }
-  line.append("  ").append(outcome.prediction_marks[i]).append("  ").append(outcome.scores.rest_marks[i]);
+  std::string line = line_text([&](char* at) { return put_window_rating_line(at, race, outcome, runner); },
+                               kLineRoom + outcome.prediction_marks[i].size() + outcome.scores.rest_marks[i].size());
+  if (!window) line.erase(0, 1);
   return line;
 }
 
 std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner) {
-  const std::size_t i = static_cast<std::size_t>(runner - 1);
-  std::string line;
-  line.reserve(kLongestLine);
-  line += ' ';
-  append_two_digits(line, runner);
-  line.append(".  ");
-  append_name_field(line, race.runners[i]);
-  for (std::size_t place = 0; place < kCountedPlaces; ++place) {
-    line.append(place == 0 ? "   " : "     ");
-    append_percentage(line, outcome.place_rates[i][place]);
+  return line_text([&](char* at) { return put_place_rate_line(at, race, outcome, runner); }, kLineRoom);
+}
+
+void write_report_block(ReportBlock& block, std::string_view race_one_summary, const LoadedRace& race,
+                        const RaceOutcome& outcome) {
+  // Each text is sized once for the longest block these runners can give and cut to what was written;
+  // the room stays from race to race, so after the first race nothing is allocated.
+  const int runners = std::max(outcome.ranking.runner_count, 0);
+  std::size_t room = (9 + 2 * static_cast<std::size_t>(runners)) * (kLineRoom + 2);
+  for (int i = 0; i < runners; ++i)
+    room += outcome.prediction_marks[static_cast<std::size_t>(i)].size() +
+            outcome.scores.rest_marks[static_cast<std::size_t>(i)].size();
+  block.file_text.resize(room);
+  block.window_text.resize(room);
+  char* file = block.file_text.data();
+  char* window = block.window_text.data();
+
+  const auto end_line = [](char* at) { return put(at, "\r\n"); };
+  // A line the same in both but for what the file leaves out at its start.
+  const auto copy_to_file = [&](const char* line, const char* line_end) {
+    file = end_line(put(file, std::string_view(line, static_cast<std::size_t>(line_end - line))));
+  };
+  const auto rules = [&] {
+    file = end_line(put(file, report_rule(false)));
+    window = end_line(put(window, report_rule(true)));
+  };
+  const auto headers = [&](const std::string& file_header, const std::string& window_header) {
+    file = end_line(put(file, file_header));
+    window = end_line(put(window, window_header));
+  };
+
+  rules();
+  char* line = window;
+  window = put_race_header_line(window, race_one_summary, race.summary, race.number);
+  copy_to_file(line, window);
+  window = end_line(window);
+  rules();
+  headers(rating_table_header(false), rating_table_header(true));
+  // A rating line of the window is that of the file after one more leading blank, so it is built once.
+  for (int runner = 1; runner <= runners; ++runner) {
+    line = window;
+    window = put_window_rating_line(window, race, outcome, runner);
+    copy_to_file(line + 1, window);
+    window = end_line(window);
   }
-  return line;
+  rules();
+  headers(place_rate_table_header(false), place_rate_table_header(true));
+  // The place-rate lines are the same in both: written to the window, then copied as one piece.
+  line = window;
+  for (int runner = 1; runner <= runners; ++runner)
+    window = end_line(put_place_rate_line(window, race, outcome, runner));
+  file = put(file, std::string_view(line, static_cast<std::size_t>(window - line)));
+  rules();
+
+  block.file_text.resize(static_cast<std::size_t>(file - block.file_text.data()));
+  block.window_text.resize(static_cast<std::size_t>(window - block.window_text.data()));
 }
 
 ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome) {
   ReportBlock block;
-  const std::size_t line_count = 9 + 2 * static_cast<std::size_t>(std::max(outcome.ranking.runner_count, 0));
-  block.file_text.reserve(line_count * kLongestLine);
-  block.window_lines.reserve(line_count);
-  // The file's line is the window line from `skip` on; the window line is then moved, not copied.
-  auto add = [&block](std::string_view file_line, std::string window_line) {
-    block.file_text.append(file_line).append("\r\n");
-    block.window_lines.push_back(std::move(window_line));
-  };
-  auto add_same = [&block](std::string line, std::size_t skip) {
-    block.file_text.append(line, skip).append("\r\n");
-    block.window_lines.push_back(std::move(line));
-  };
-  add(report_rule(false), report_rule(true));
-  add_same(race_header_line(race_one_summary, race.summary, race.number), 0);
-  add(report_rule(false), report_rule(true));
-  add(rating_table_header(false), rating_table_header(true));
-  // A rating line of the window is that of the file after one more leading blank, so it is built once.
-  for (int runner = 1; runner <= outcome.ranking.runner_count; ++runner)
-    add_same(rating_line(race, outcome, runner, true), 1);
-  add(report_rule(false), report_rule(true));
-  add(place_rate_table_header(false), place_rate_table_header(true));
-  for (int runner = 1; runner <= outcome.ranking.runner_count; ++runner) add_same(place_rate_line(race, outcome, runner), 0);
-  add(report_rule(false), report_rule(true));
+  write_report_block(block, race_one_summary, race, outcome);
   return block;
 }
 

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "predictor/race/race_data.h"
 #include "predictor/scoring/race_outcome.h"
@@ -27,10 +26,14 @@ std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int 
 std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner);
 
 struct ReportBlock {
-  std::string file_text;                  // every line ended by CR LF
-  std::vector<std::string> window_lines;  // without line ends
+  std::string file_text;    // the block as the report file holds it, every line ended by CR LF
+  std::string window_text;  // the block as the report text gets it, every line ended by CR LF
 };
 
+// Writes the race's block into `block`, replacing what it held; its texts keep their room from race to
+// race.
+void write_report_block(ReportBlock& block, std::string_view race_one_summary, const LoadedRace& race,
+                        const RaceOutcome& outcome);
 ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome);
 
 }  // namespace pavu

@@ -266,5 +266,19 @@ TEST_F(PredictionFrameTest, RaceCardFileErrors) {
   EXPECT_EQ(prediction.runs_started, 0);
 }
 
+// The report lines of a block handed over at once give the report text that the same lines give one
+// by one: the environment's own way of taking them (the memory text appends them whole) and the general
+// one (split at every CR LF) agree, also for a line holding a CR of its own and an empty line.
+TEST(RunEnvironment, ReportLinesAtOnceAreTheLinesOneByOne) {
+  const std::string lines = "-----\r\n\r\n 01.A\rB  52.3\r\r\n";
+  MemoryRunEnvironment whole("", "", ""), split("", "", ""), one_by_one("", "", "");
+  whole.append_report_lines(lines);
+  split.RunEnvironment::append_report_lines(lines);
+  for (const char* line : {"-----", "", " 01.A\rB  52.3\r"}) one_by_one.append_report_line(line);
+  EXPECT_EQ(whole.report_text(), lines);
+  EXPECT_EQ(split.report_text(), lines);
+  EXPECT_EQ(one_by_one.report_text(), lines);
+}
+
 }  // namespace
 }  // namespace pavu

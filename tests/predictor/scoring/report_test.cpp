@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/sjis.h"
 #include "predictor/scoring/prediction.h"
@@ -99,32 +100,57 @@ TEST(Report, ShortNameKeepsTheColumns) {
   EXPECT_EQ(place_rate_line(f.race, f.outcome, 2).size(), 67u);
 }
 
+// The lines of a text whose every line is ended by CR LF.
+std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without its CR LF";
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 TEST(Report, BlockInTheFileAndInTheWindow) {
   Fixture f;
   const std::string race_one = f.race.summary;
   ReportBlock block = report_block(race_one, f.race, f.outcome);
-  ASSERT_EQ(block.window_lines.size(), 7u + 2u * 4u);
-  std::vector<std::string> file_lines;
-  for (std::size_t start = 0; start < block.file_text.size();) {
-    std::size_t end = block.file_text.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    file_lines.push_back(block.file_text.substr(start, end - start));
-    start = end + 2;
-  }
-  ASSERT_EQ(file_lines.size(), block.window_lines.size());
+  const std::vector<std::string> file_lines = crlf_lines(block.file_text);
+  const std::vector<std::string> window_lines = crlf_lines(block.window_text);
+  ASSERT_EQ(window_lines.size(), 7u + 2u * 4u);
+  ASSERT_EQ(file_lines.size(), window_lines.size());
   const std::size_t file_widths[] = {78, 0, 78, 74, 74, 74, 74, 74, 78, 67, 67, 67, 67, 67, 78};
   const std::size_t window_widths[] = {49, 0, 49, 75, 75, 75, 75, 75, 49, 70, 67, 67, 67, 67, 49};
   for (std::size_t k = 0; k < file_lines.size(); ++k) {
     if (k == 1) continue;
     EXPECT_EQ(file_lines[k].size(), file_widths[k]) << k;
-    EXPECT_EQ(block.window_lines[k].size(), window_widths[k]) << k;
+    EXPECT_EQ(window_lines[k].size(), window_widths[k]) << k;
   }
   EXPECT_EQ(file_lines[1], race_header_line(race_one, f.race.summary, 5));
-  EXPECT_EQ(block.window_lines[1], file_lines[1]);
+  EXPECT_EQ(window_lines[1], file_lines[1]);
   // Runners in index order, not rank order.
   EXPECT_EQ(file_lines[5].substr(0, 3), "02.");
-  EXPECT_EQ(block.window_lines[11], file_lines[11]);
+  EXPECT_EQ(window_lines[11], file_lines[11]);
   EXPECT_EQ(file_lines[13].substr(0, 4), " 04.");
+}
+
+// A block written over an earlier one, of a larger race, holds only its own lines.
+TEST(Report, BlockWrittenAgainReplacesTheEarlierOne) {
+  Fixture f;
+  const std::string race_one = f.race.summary;
+  ReportBlock block;
+  write_report_block(block, race_one, f.race, f.outcome);
+  f.outcome.ranking.runner_count = 3;
+  f.outcome.scores.overall[0] = 100.0f;
+  write_report_block(block, race_one, f.race, f.outcome);
+  const ReportBlock fresh = report_block(race_one, f.race, f.outcome);
+  EXPECT_EQ(block.file_text, fresh.file_text);
+  EXPECT_EQ(block.window_text, fresh.window_text);
+  EXPECT_EQ(crlf_lines(block.window_text).size(), 7u + 2u * 3u);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ char* put_mark(char* at, const std::string& mark) {
 // The horse name field, all 18 bytes; a name cut short by a short line is filled with blanks so the
 // columns after it stay in place.
 char* put_name_field(char* at, const Runner& runner) {
-  const std::string& name = runner.horse_name;
+  const std::string_view name = runner.horse_name;
   if (name.size() >= kNameBytes) {
     std::memcpy(at, name.data(), kNameBytes);
   } else {

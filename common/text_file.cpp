@@ -77,7 +77,21 @@ std::filesystem::path os_path(std::string_view sjis_path) {
 
 std::string path_text(std::string_view sjis_path) { return os_path(sjis_path).string(); }
 
-std::string read_text_file(std::string_view sjis_path) {
+void FileContent::resize(std::size_t size) {
+  if (size > room_) {
+    std::unique_ptr<char[]> bytes(new char[size]);  // not value-initialised: the read fills it
+    if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    room_ = size;
+  }
+  size_ = size;
+}
+
+namespace {
+
+// Reads the whole file into content (a std::string or a FileContent: resize, data, size).
+template <class Content>
+void read_whole_file(std::string_view sjis_path, Content& content) {
   const std::filesystem::path name = os_path(sjis_path);
   // Plain reads of the descriptor: a stream buffer would throw its own exception (with the library's
   // words, not the system's) when the path names a folder or a read fails.
@@ -89,7 +103,6 @@ std::string read_text_file(std::string_view sjis_path) {
   // A day's horse-record file is a few hundred kilobytes, read for every run: a regular file is read
   // straight into room for all of it and one byte more, so that it takes one read and the read that
   // finds its end, with no copy; room doubles should the file have grown since.
-  std::string content;
   struct stat status {};
   const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   std::size_t have = 0;
@@ -121,6 +134,19 @@ std::string read_text_file(std::string_view sjis_path) {
   }
   content.resize(have);
   ::close(fd);
+}
+
+}  // namespace
+
+std::string read_text_file(std::string_view sjis_path) {
+  std::string content;
+  read_whole_file(sjis_path, content);
+  return content;
+}
+
+FileContent read_file_content(std::string_view sjis_path) {
+  FileContent content;
+  read_whole_file(sjis_path, content);
   return content;
 }
 

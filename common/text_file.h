@@ -2,7 +2,9 @@
 // programs build them (folder text + file name); they are turned into the system's UTF-8 names only here.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +45,26 @@ std::string path_text(std::string_view sjis_path);
 // The whole content of a file. Throws FileError when it cannot be opened or read: "file not found" for
 // a missing file, the system's reason otherwise (a folder where the file should be, a failed read).
 std::string read_text_file(std::string_view sjis_path);
+
+// The whole content of a file in room of its own which, unlike a string's, is not cleared before the read
+// fills it: for the day's input files, read whole by every run and then only looked at through views.
+// Moving it keeps its bytes where they are, so views of them stay valid.
+class FileContent {
+ public:
+  std::string_view text() const { return {bytes_.get(), size_}; }
+
+  // The reading's room: the bytes held are kept, added ones are left as they come.
+  char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  void resize(std::size_t size);
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0, room_ = 0;
+};
+
+// read_text_file into a FileContent, with the same failures.
+FileContent read_file_content(std::string_view sjis_path);
 
 // All lines of a text file without their line ends. A line ends at LF, with a CR before it dropped;
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.

@@ -19,8 +19,8 @@ int announced_runner_lines(float runner_count) {
 }
 
 RaceList read_race_list(const std::string& race_card_path, std::string_view course_name) {
-  const std::string content = read_text_file(race_card_path);
-  const std::vector<std::string_view> lines = line_views(content);
+  const FileContent content = read_file_content(race_card_path);
+  const std::vector<std::string_view> lines = line_views(content.text());
   // The first line is read before the end of the file is tested.
   if (lines.empty()) throw FileError(race_card_path, std::string(kInputPastEnd));
   RaceList races;
@@ -44,8 +44,8 @@ std::size_t first_horse_record_line(const RaceList& races, int race_number) {
 
 std::span<const std::string_view> HorseRecordFile::lines(std::size_t first, std::size_t count) {
   if (!read_) {
-    content_ = read_text_file(path_);
-    lines_ = line_views(content_);
+    content_ = read_file_content(path_);
+    lines_ = line_views(content_.text());
     read_ = true;
   }
   if (first > lines_.size() || count > lines_.size() - first) throw FileError(path_, std::string(kInputPastEnd));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_file.h"
 #include "predictor/race/race_data.h"
 
 namespace pavu {
@@ -44,7 +45,7 @@ class HorseRecordFile {
  private:
   std::string path_;
   bool read_ = false;
-  std::string content_;
+  FileContent content_;
   std::vector<std::string_view> lines_;
 };
 

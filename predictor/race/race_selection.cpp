@@ -25,10 +25,11 @@ decltype(auto) with_block_fields(std::string_view block, Read read) {
   return read([block](ByteField f) { return cut_field(block, f); });
 }
 
-PastRace read_block(std::string_view block) {
-  return with_block_fields(block, [](auto cut) {
+// Fills the fields of `past` in place (a past race built aside and copied in would be stored field by
+// field and then loaded whole, which the processor cannot forward).
+void read_block(std::string_view block, PastRace& past) {
+  with_block_fields(block, [&past](auto cut) {
     namespace f = past_race_field;
-    PastRace past;
     past.course_number = read_number_f(cut(f::kCourseNumber));
     past.year = cut(f::kYear);
     past.month_day = cut(f::kMonthDay);
@@ -40,7 +41,8 @@ PastRace read_block(std::string_view block) {
     past.popularity_order = read_number_f(cut(f::kPopularityOrder));
     past.finishing_time = read_number_f(cut(f::kFinishingTime));
     past.weight_carried = read_number_f(cut(f::kWeightCarried));
-    return past;
+    past.adjusted_time = 0;
+    past.time_score = 0;
   });
 }
 
@@ -83,7 +85,11 @@ int past_race_count_of(float recorded_starts) {
   return static_cast<int>(std::floor(recorded_starts));
 }
 
-PastRace read_past_race(std::string_view line, int block) { return read_block(cut_past_race_block(line, block)); }
+PastRace read_past_race(std::string_view line, int block) {
+  PastRace past;
+  read_block(cut_past_race_block(line, block), past);
+  return past;
+}
 
 bool is_usable_block(std::string_view line, int block) { return is_usable(cut_past_race_block(line, block)); }
 
@@ -118,7 +124,7 @@ bool load_runners(std::span<const std::string_view> runner_lines, LoadedRace& ra
     for (int block = 1; filled < slots; ++block) {
       const std::string_view bytes = cut_past_race_block(runner.line, block);
       if (is_usable(bytes)) {
-        runner.past[filled++] = read_block(bytes);
+        read_block(bytes, runner.past[filled++]);
       } else if (--runner.past_race_count == 0) {
         return false;
       }

@@ -1,5 +1,7 @@
 #include "predictor/race/standard_times.h"
 
+#include <cstddef>
+
 namespace pavu {
 
 namespace {
@@ -43,16 +45,46 @@ constexpr StandardTime kDirt[] = {
 };
 // clang-format on
 
+// The tables above laid out by course number and distance, so that a look-up is one index: built once,
+// at compile time, from the lists, which stay the one statement of the standard times.
+constexpr int kCourses = 10;
+constexpr int kLongestDistance = [] {
+  int longest = 0;
+  for (const StandardTime& entry : kTurf) longest = entry.distance > longest ? entry.distance : longest;
+  for (const StandardTime& entry : kDirt) longest = entry.distance > longest ? entry.distance : longest;
+  return longest;
+}();
+
+struct StandardTimeGrid {
+  bool listed[kCourses + 1][kLongestDistance + 1] = {};
+  float seconds[kCourses + 1][kLongestDistance + 1] = {};
+};
+
+template <std::size_t N>
+constexpr StandardTimeGrid grid_of(const StandardTime (&table)[N]) {
+  StandardTimeGrid grid;
+  for (const StandardTime& entry : table) {
+    if (grid.listed[entry.course_number][entry.distance]) continue;  // the first entry counts
+    grid.listed[entry.course_number][entry.distance] = true;
+    grid.seconds[entry.course_number][entry.distance] = entry.seconds;
+  }
+  return grid;
+}
+
+constexpr StandardTimeGrid kTurfGrid = grid_of(kTurf), kDirtGrid = grid_of(kDirt);
+
 }  // namespace
 
 std::optional<float> standard_time(Surface surface, int course_number, float distance) {
-  auto look_up = [&](const auto& table) -> std::optional<float> {
-    for (const StandardTime& entry : table)
-      if (entry.course_number == course_number && static_cast<float>(entry.distance) == distance)
-        return entry.seconds;
-    return std::nullopt;
-  };
-  return surface == Surface::turf ? look_up(kTurf) : look_up(kDirt);
+  // Distances are compared for equality with the whole numbers of the tables: a fraction, a negative
+  // number or one beyond the longest distance is listed nowhere.
+  if (course_number < 1 || course_number > kCourses) return std::nullopt;
+  if (!(distance >= 0 && distance <= static_cast<float>(kLongestDistance))) return std::nullopt;
+  const int whole = static_cast<int>(distance);
+  if (static_cast<float>(whole) != distance) return std::nullopt;
+  const StandardTimeGrid& grid = surface == Surface::turf ? kTurfGrid : kDirtGrid;
+  if (!grid.listed[course_number][whole]) return std::nullopt;
+  return grid.seconds[course_number][whole];
 }
 
 }  // namespace pavu

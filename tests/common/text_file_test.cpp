@@ -49,19 +49,28 @@ TEST_F(TextFileTest, ReadsFilesLongerThanOneReadBlock) {
   EXPECT_EQ(read_lines(path("long")), expected);
 }
 
-// A pipe tells no size: its text is read whole however many times the room has to grow.
+// A pipe tells no size: its text is read whole however many times the room has to grow, into a string
+// and into a FileContent, whose room keeps what it holds as it grows.
 TEST_F(TextFileTest, ReadsAFileThatTellsNoSize) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
   std::string text;
   for (int k = 0; text.size() < 300000; ++k) text += std::to_string(k) + "\r\n";
-  std::thread writer([&] {
-    std::ofstream out(path("pipe"), std::ios::binary);
-    out << text;
-  });
+  auto write_pipe = [&] {
+    return std::thread([&] {
+      std::ofstream out(path("pipe"), std::ios::binary);
+      out << text;
+    });
+  };
+  std::thread writer = write_pipe();
   const std::string read = read_text_file(path("pipe"));
   writer.join();
   EXPECT_EQ(read.size(), text.size());
   EXPECT_TRUE(read == text);
+  writer = write_pipe();
+  const FileContent content = read_file_content(path("pipe"));
+  writer.join();
+  EXPECT_EQ(content.size(), text.size());
+  EXPECT_TRUE(content.text() == text);
 }
 
 TEST_F(TextFileTest, AppendsAndRecreates) {
@@ -81,6 +90,8 @@ TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
     EXPECT_EQ(e.failure(), kFileNotFound);
     EXPECT_NE(std::string(e.what()).find("missing.JRA"), std::string::npos);
   }
+  EXPECT_EQ(test::file_error_of([&] { read_file_content(path("missing.JRA")); }),
+            (test::ThrownFileError{path("missing.JRA"), std::string(kFileNotFound)}));
   EXPECT_THROW(write_text_file(path("no/such/folder/K.003"), "x"), FileError);
 
   // A folder where a file belongs gives the system's reason, not the library's own exception.

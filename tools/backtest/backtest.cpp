@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
-#include <unordered_map>
 
 #include "common/data_file_names.h"
 #include "common/failure.h"
@@ -60,10 +59,13 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
            " lines where the race cards announce " + std::to_string(announced) + ")";
   lines.resize(announced);  // lines past those the race cards announce belong to no runner
 
-  std::unordered_map<std::string_view, int> name_lines;
-  for (std::string_view line : lines) ++name_lines[cut_field(line, horse_record_field::kHorseName)];
-  for (const auto& [name, count] : name_lines)
-    if (count > 1) index.mark_shared_name(name, key);
+  // Names borne on more than one line, each told to the index once: side by side once sorted.
+  std::vector<std::string_view> names;
+  names.reserve(lines.size());
+  for (std::string_view line : lines) names.push_back(cut_field(line, horse_record_field::kHorseName));
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 1; i < names.size(); ++i)
+    if (names[i] == names[i - 1] && (i == 1 || names[i - 1] != names[i - 2])) index.mark_shared_name(names[i], key);
   for (std::string_view line : lines) index.add_line(line);
   return std::nullopt;
 }

@@ -43,6 +43,19 @@ int whole_number(std::string_view field) {
   return static_cast<int>(value);
 }
 
+// Whether two 18-byte texts are the same: in three loads each, where a library compare is a call.
+bool same_18_bytes(const char* a, const char* b) {
+  std::uint64_t a0, a1, b0, b1;
+  std::uint16_t a2, b2;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b1, b + 8, 8);
+  std::memcpy(&a2, a + 16, 2);
+  std::memcpy(&b2, b + 16, 2);
+  return ((a0 ^ b0) | (a1 ^ b1) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
+}
+
 std::size_t block_start(int block) {
   return horse_record_field::kFirstPastRaceBlock +
          horse_record_field::kPastRaceBlockLength * static_cast<std::size_t>(block - 1);
@@ -59,15 +72,41 @@ std::optional<DayKey> day_key_of_code(std::string_view code) {
   return static_cast<DayKey>(course->course_number * 1000000 + year * 10000 + month_day);
 }
 
-std::optional<DayKey> day_key_of_block(std::string_view line, int block) {
-  if (line.size() < block_start(block) - 1 + kBlockBytesRead) return std::nullopt;
-  int course = whole_number(cut_block_field(line, block, past_race_field::kCourseNumber));
-  int year = whole_number(cut_block_field(line, block, past_race_field::kYear));
-  int month_day = whole_number(cut_block_field(line, block, past_race_field::kMonthDay));
+namespace {
+
+// whole_number for the short fields of a day key: plain digits after any blanks are read here, as
+// read_number itself reads them, without the double; anything else goes to whole_number.
+int short_whole_number(std::string_view field) {
+  int value = 0;
+  bool digits = false;
+  for (char c : field) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      digits = true;
+    } else if (digits || !is_number_blank(c)) {
+      return whole_number(field);
+    }
+  }
+  return value;
+}
+
+// The day key of block `block`, known to lie within the line up to its last field read.
+std::optional<DayKey> day_key_of_whole_block(const char* block) {
+  auto field = [&](ByteField f) { return std::string_view(block + f.pos - 1, f.len); };
+  int course = short_whole_number(field(past_race_field::kCourseNumber));
+  int year = short_whole_number(field(past_race_field::kYear));
+  int month_day = short_whole_number(field(past_race_field::kMonthDay));
   int month = month_day / 100, day = month_day % 100;
   if (course < 1 || course > 10 || year < 0 || year > 99 || month < 1 || month > 12 || day < 1 || day > 31)
     return std::nullopt;
   return static_cast<DayKey>(course * 1000000 + year * 10000 + month_day);
+}
+
+}  // namespace
+
+std::optional<DayKey> day_key_of_block(std::string_view line, int block) {
+  if (line.size() < block_start(block) - 1 + kBlockBytesRead) return std::nullopt;
+  return day_key_of_whole_block(line.data() + block_start(block) - 1);
 }
 
 namespace {
@@ -78,6 +117,10 @@ void ResultIndex::want_day(DayKey day) {
   if (day > kLastDayKey) return;  // no block's day key is ever beyond it
   if (wanted_.empty()) wanted_.assign(kLastDayKey / 64 + 1, 0);
   wanted_[day / 64] |= std::uint64_t{1} << (day % 64);
+}
+
+bool ResultIndex::same_key(const Key& a, const Key& b) {
+  return a.day == b.day && same_18_bytes(a.name.data(), b.name.data());
 }
 
 std::uint64_t ResultIndex::hash_of(const Key& key) {
@@ -113,7 +156,7 @@ ResultIndex::Entry& ResultIndex::slot_of(const Key& key, bool* added) {
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   std::size_t at = hash & mask;
   for (; slots_[at].entry != 0; at = (at + 1) & mask) {
-    if (slots_[at].tag == tag && entry(slots_[at].entry).key == key) {
+    if (slots_[at].tag == tag && same_key(entry(slots_[at].entry).key, key)) {
       *added = false;
       return entry(slots_[at].entry);
     }
@@ -132,7 +175,7 @@ const ResultIndex::Entry* ResultIndex::find_entry(const Key& key) const {
   const std::uint64_t hash = hash_of(key);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask)
-    if (slots_[at].tag == tag && entry(slots_[at].entry).key == key) return &entry(slots_[at].entry);
+    if (slots_[at].tag == tag && same_key(entry(slots_[at].entry).key, key)) return &entry(slots_[at].entry);
   return nullptr;
 }
 
@@ -144,22 +187,24 @@ ResultIndex::Key ResultIndex::key_of(std::string_view horse_name, DayKey day) {
 }
 
 void ResultIndex::add_line(std::string_view line) {
+  if (wanted_.empty()) return;
   const std::string_view name = cut_field(line, horse_record_field::kHorseName);
-  for (int block = 1;; ++block) {
-    if (line.size() < block_start(block)) break;
-    std::optional<DayKey> day = day_key_of_block(line, block);
-    if (!day || *day > kLastDayKey || wanted_.empty() || !(wanted_[*day / 64] >> (*day % 64) & 1)) continue;
-    ResultBytes result{};
+  // Blocks that the line holds up to their last field read; a block cut short holds no day key.
+  for (std::size_t start = block_start(1) - 1; start + kBlockBytesRead <= line.size();
+       start += horse_record_field::kPastRaceBlockLength) {
+    const char* block = line.data() + start;
+    std::optional<DayKey> day = day_key_of_whole_block(block);
+    if (!day || *day > kLastDayKey || !(wanted_[*day / 64] >> (*day % 64) & 1)) continue;
+    ResultBytes result;
     std::size_t at = 0;
     for (ByteField field : kResultFields) {
-      std::string_view bytes = cut_block_field(line, block, field);
-      std::memcpy(result.data() + at, bytes.data(), bytes.size());
+      std::memcpy(result.data() + at, block + field.pos - 1, field.len);
       at += field.len;
     }
     bool added = false;
     Entry& kept = slot_of(key_of(name, *day), &added);
     if (added) kept.result = result;
-    else if (kept.result != result) kept.ambiguous = true;
+    else if (!same_18_bytes(kept.result.data(), result.data())) kept.ambiguous = true;
   }
 }
 

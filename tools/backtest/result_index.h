@@ -59,7 +59,6 @@ class ResultIndex {
   struct Key {
     std::array<char, 18> name{};
     DayKey day = 0;
-    bool operator==(const Key&) const = default;
   };
   // The block's fields that tell one race's result from another's: distance, track code, runners,
   // finishing position, status, finishing time, weight carried and popularity order, as their bytes.
@@ -78,6 +77,7 @@ class ResultIndex {
 
   static Key key_of(std::string_view horse_name, DayKey day);
   static std::uint64_t hash_of(const Key& key);
+  static bool same_key(const Key& a, const Key& b);
   Entry& entry(std::uint32_t number) { return chunks_[(number - 1) >> kChunkBits][(number - 1) & ((1u << kChunkBits) - 1)]; }
   const Entry& entry(std::uint32_t number) const {
     return chunks_[(number - 1) >> kChunkBits][(number - 1) & ((1u << kChunkBits) - 1)];

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/first_days.h"
+#include "bench/scratch_folder.h"
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
@@ -115,8 +116,8 @@ int main(int argc, char** argv) {
   // Ctrl-C or a closed pipe removes the generated season (the measured children end by the signal).
   pavu::start_interrupt_cleanup();
 
-  const fs::path root = fs::temp_directory_path() / ("pavu-backtest-bench-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const fs::path root = pavu::bench::new_scratch_folder("pavu-backtest-bench");
+  if (root.empty()) fail("the temporary folder cannot be made");
   g_root = root;
   pavu::remove_on_interrupt(root);
   const fs::path season = root / "season";

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
@@ -64,8 +65,11 @@ BenchDays& bench_days() {
 
 void generate_days() {
   BenchDays& days = bench_days();
-  days.folder = fs::temp_directory_path() / ("pavu-bench-" + std::to_string(::getpid()));
-  fs::remove_all(days.folder);
+  days.folder = pavu::bench::new_scratch_folder("pavu-bench");
+  if (days.folder.empty()) {
+    std::perror("pavu-bench: the temporary folder cannot be made");
+    std::exit(1);
+  }
   pavu::remove_on_interrupt(days.folder);
   days.data = (days.folder / "data").string() + "/";
   days.out = (days.folder / "out").string() + "/";

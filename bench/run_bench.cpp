@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "bench/first_days.h"
+#include "bench/scratch_folder.h"
 #include "common/command_line.h"
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
@@ -126,8 +129,8 @@ int main(int argc, char** argv) {
   const std::string pavu_run = (self.parent_path() / "pavu-run").string();
   if (!fs::exists(pavu_run)) fail(pavu_run + ": not found (it is built beside this program)");
 
-  const fs::path root = fs::temp_directory_path() / ("pavu-run-bench-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const fs::path root = pavu::bench::new_scratch_folder("pavu-run-bench");
+  if (root.empty()) fail(std::string("the temporary folder cannot be made: ") + std::strerror(errno));
   g_root = root;
   pavu::remove_on_interrupt(root);
   const fs::path data = root / "data";

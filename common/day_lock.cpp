@@ -17,8 +17,7 @@ DayLock::DayLock(std::string_view sjis_betting_path) {
   const std::string path(sjis_betting_path);
   // A descriptor of its own: the writes open and close the file as they go, which must not drop the
   // lock (flock belongs to this open file, unlike fcntl's locks, which any close in the process drops).
-  fd_ = ::open(os_path(path).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd_ < 0) throw FileError(path, std::strerror(errno));
+  fd_ = open_for_writing(path, os_path(path), O_RDONLY | O_CREAT | O_NOCTTY);
   int result;
   do result = ::flock(fd_, LOCK_EX | LOCK_NB);
   while (result != 0 && errno == EINTR);

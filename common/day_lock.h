@@ -14,8 +14,9 @@ inline constexpr std::string_view kDayBeingPredicted = "the meeting day is being
 class DayLock {
  public:
   // Opens the betting file (creating it when missing, never emptying it) and locks it. Throws
-  // FileError(path, kDayBeingPredicted) when another run holds the lock, FileError(path, the system's
-  // reason) when the file cannot be opened.
+  // FileError(path, kDayBeingPredicted) when another run holds the lock, FileError(path,
+  // kLinkNotFollowed) when the name is a symbolic link, FileError(path, the system's reason) when the
+  // file cannot be opened.
   explicit DayLock(std::string_view sjis_betting_path);
   ~DayLock();
   DayLock(DayLock&& other) noexcept;

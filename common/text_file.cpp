@@ -186,22 +186,40 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+int open_for_writing(std::string_view sjis_path, const std::filesystem::path& name, int flags) {
+  int fd;
+  do fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  const int open_errno = errno;
+  // ELOOP is also what a loop of links among the folders gives: only a link at the name itself is named
+  // as such.
+  struct stat status {};
+  if (open_errno == ELOOP && ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    throw FileError(std::string(sjis_path), std::string(kLinkNotFollowed));
+  throw FileError(std::string(sjis_path), std::strerror(open_errno));
+}
+
 namespace {
 
 // Cuts a regular file back to `length` after a failed write, through its descriptor while it is open
-// (fd >= 0) or else by name. Should that fail too, nothing more can be done: the failed write is what
-// gets reported.
+// (fd >= 0) or else by name, never through a link that may have taken the name since. Should that fail
+// too, nothing more can be done: the failed write is what gets reported.
 void cut_back(int fd, const std::filesystem::path& name, off_t length) {
-  const int result = fd >= 0 ? ::ftruncate(fd, length) : ::truncate(name.c_str(), length);
-  static_cast<void>(result);
+  if (fd >= 0) {
+    static_cast<void>(::ftruncate(fd, length));
+    return;
+  }
+  const int reopened = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (reopened < 0) return;
+  static_cast<void>(::ftruncate(reopened, length));
+  ::close(reopened);
 }
 
 }  // namespace
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sjis_path), name_(os_path(sjis_path)) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::append ? O_APPEND : O_TRUNC);
-  fd_ = ::open(name_.c_str(), flags, 0666);
-  if (fd_ < 0) throw FileError(path_, std::strerror(errno));
+  fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | (mode == Mode::append ? O_APPEND : O_TRUNC));
   struct stat status {};
   regular_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
   length_at_open_ = length_ = regular_ ? static_cast<long long>(status.st_size) : 0;

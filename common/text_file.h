@@ -28,6 +28,9 @@ class FileError : public std::runtime_error {
 
 inline constexpr std::string_view kFileNotFound = "file not found";
 inline constexpr std::string_view kInputPastEnd = "input past end of file";
+// An output name that is a symbolic link: no file is ever written through a link, which may point at a
+// file of the user's or at a name that should not be created.
+inline constexpr std::string_view kLinkNotFollowed = "a symbolic link, which no output is written through";
 
 // The file-system name of a Shift-JIS path: its UTF-8 form, or the bytes as they are when they are not
 // valid Shift-JIS.
@@ -70,6 +73,12 @@ FileContent read_file_content(std::string_view sjis_path);
 // a last line without a line end still counts. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_lines(std::string_view sjis_path);
 
+// Opens a file to write with `flags` (the access mode, O_CREAT and the like; O_NOFOLLOW and
+// O_CLOEXEC are always added), with the modes 0666 leaves after the umask when it is created. Throws
+// FileError naming the file: kLinkNotFollowed when the name is a symbolic link (dangling or not), the
+// system's reason otherwise.
+int open_for_writing(std::string_view sjis_path, const std::filesystem::path& name, int flags);
+
 // Writes all of `text` to the open descriptor, going on after short writes and interrupted calls. On
 // failure it returns false with errno set (EIO for a write that took nothing).
 bool write_all(int fd, std::string_view text);
@@ -83,7 +92,8 @@ std::vector<std::string_view> line_views(std::string_view content);
 // that fails part of the way cuts the file back to what it held before that piece, so readers find only
 // whole pieces. Some file systems report a failed write only when the file is closed: close() reports
 // that, and the file is then cut back to what it held when it was opened, since which piece failed is not
-// known. Devices and pipes have no length and are left as they are. Every failure throws FileError.
+// known. Devices and pipes have no length and are left as they are. A name that is a symbolic link is
+// never opened (kLinkNotFollowed). Every failure throws FileError.
 class OutputTextFile {
  public:
   enum class Mode { create, append };

@@ -19,6 +19,7 @@ constexpr KnownFailure kKnownFailures[] = {
     {kInputPastEnd, "ファイルの終わりを越えて読み込もうとしました"},
     {kOutOfMemory, "メモリが足りません"},
     {kDayBeingPredicted, "この開催日はほかの予想で実行中です"},
+    {kLinkNotFollowed, "シンボリックリンクなので書き込みません"},
     {kUnknownFailure, "不明なエラー"},
 };
 

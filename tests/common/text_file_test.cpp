@@ -8,8 +8,10 @@
 #include <fstream>
 #include <thread>
 
+#include "common/day_lock.h"
 #include "common/sjis.h"
 #include "tests/support/file_error.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu {
 namespace {
@@ -98,6 +100,39 @@ TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
   std::filesystem::create_directory(dir_ / "H9612155.JRA");
   EXPECT_EQ(test::file_error_of([&] { read_lines(path("H9612155.JRA")); }),
             (test::ThrownFileError{path("H9612155.JRA"), std::string("Is a directory")}));
+}
+
+// Every writer refuses a symbolic link at its file's name and changes nothing: the file a link points at
+// stays byte for byte as it was, and a dangling link's target is not created. A link among the folders
+// above the name is the user's own arrangement and is followed.
+TEST_F(TextFileTest, NoWriterWritesThroughALink) {
+  const std::string users_text = "the user's own text\r\n";
+  struct Writer {
+    const char* what;
+    void (*write)(const std::string& path);
+  } writers[] = {
+      {"write_text_file", [](const std::string& p) { write_text_file(p, "x\r\n"); }},
+      {"append_text_file", [](const std::string& p) { append_text_file(p, "x\r\n"); }},
+      {"OutputTextFile created", [](const std::string& p) { OutputTextFile(p, OutputTextFile::Mode::create).write("x"); }},
+      {"OutputTextFile appended", [](const std::string& p) { OutputTextFile(p, OutputTextFile::Mode::append).write("x"); }},
+      {"the day lock", [](const std::string& p) { DayLock lock(p); }},
+  };
+  for (const Writer& writer : writers)
+    for (const char* target : {"mine.txt", "not-there.txt"}) {
+      SCOPED_TRACE(std::string(writer.what) + " at a link to " + target);
+      write_text_file(path("mine.txt"), users_text);
+      std::filesystem::remove(dir_ / "K9612155.003");
+      std::filesystem::create_symlink(dir_ / target, dir_ / "K9612155.003");
+      EXPECT_EQ(test::file_error_of([&] { writer.write(path("K9612155.003")); }),
+                (test::ThrownFileError{path("K9612155.003"), std::string(kLinkNotFollowed)}));
+      EXPECT_EQ(test::read_file(dir_ / "mine.txt"), users_text);
+      EXPECT_FALSE(std::filesystem::exists(dir_ / "not-there.txt"));
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "K9612155.003"));
+    }
+  std::filesystem::create_directory(dir_ / "real");
+  std::filesystem::create_directory_symlink(dir_ / "real", dir_ / "folder");
+  write_text_file(path("folder/K.003"), "through the folder\r\n");
+  EXPECT_EQ(test::read_file(dir_ / "real" / "K.003"), "through the folder\r\n");
 }
 
 TEST_F(TextFileTest, ShiftJisNamesBecomeUtf8OnDisk) {

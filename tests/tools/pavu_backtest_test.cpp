@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/text_file.h"
 #include "hand_made_season.h"
 #include "tests/support/temp_folder.h"
 
@@ -237,6 +238,18 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
   Outcome nothing_after = run_tool(folder_.path(), "pavu-backtest", "--data data --model all.json");
   EXPECT_EQ(nothing_after.status, 1);
   EXPECT_EQ(nothing_after.err, "pavu-backtest: no meeting day after 1996-12-22, the last date the model was fitted on, could be predicted\n");
+}
+
+// The fitted model is written straight to its file: a link standing there is refused, and the file it
+// points at stays as it was.
+TEST_F(PavuBacktest, TheModelIsNotWrittenThroughALink) {
+  const std::string users_text = "the user's own text\n";
+  std::ofstream(folder_.path() / "mine.txt", std::ios::binary) << users_text;
+  fs::create_symlink(folder_.path() / "mine.txt", folder_.path() / "model.json");
+  Outcome fit = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit model.json");
+  EXPECT_EQ(fit.status, 1);
+  EXPECT_EQ(fit.err, "pavu-backtest: model.json: " + std::string(kLinkNotFollowed) + "\n");
+  EXPECT_EQ(read_file(folder_.path() / "mine.txt"), users_text);
 }
 
 TEST_F(PavuBacktest, RefusesWhatTheModelOptionsCannotTake) {

@@ -18,6 +18,7 @@
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tools/model/model_file.h"
 #include "tools/sample/sample_generator.h"
@@ -324,17 +325,44 @@ TEST_F(PavuRun, AShortHorseRecordFileFailsAtTheRaceWhoseLinesRunOut) {
 }
 
 TEST_F(PavuRun, AFullDiskFailsTheRunAndSaysWhere) {
-  // The report file on a full disk: the run stops with the file named and no texts are shown.
-  fs::create_symlink("/dev/full", out() / "S9612156.SHO");
-  Outcome report = pavu_run(folder_.path(), "--data data --out out 9612156");
+  // A disk that fills up in the first report block (room for 512 bytes a file, which takes the betting
+  // header and the line of race 1): the run stops with the file named, no texts are shown, and the
+  // report file holds no part of the block.
+  Outcome report = pavu_run(folder_.path(), "--data data --out out 9612156", {}, test::shell_file_size_limit(1));
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.out, "");
-  EXPECT_EQ(report.err, "pavu-run: out/S9612156.SHO: No space left on device\n");
+  EXPECT_EQ(report.err, "pavu-run: out/S9612156.SHO: File too large\n");
+  EXPECT_EQ(read_file(out() / "S9612156.SHO"), "");
 
   // Standard output on a full disk: a successful run whose texts were lost is still a failure.
   Outcome texts = pavu_run(folder_.path(), "--data data --out out 9612158", "/dev/full");
   EXPECT_EQ(texts.status, 1);
   EXPECT_EQ(texts.err, "pavu-run: standard output: the texts could not be written\n");
+}
+
+TEST_F(PavuRun, NothingIsWrittenThroughALinkStandingInAnOutputFilesPlace) {
+  const std::string users_text = "the user's own text\r\n";
+  const fs::path users_file = folder_.path() / "mine.txt", nowhere = folder_.path() / "not-there.txt";
+  struct Case {
+    const char* file;
+    const char* words;
+  } cases[] = {
+      {"out/K9612156.003", ""}, {"out/S9612156.SHO", ""}, {"rows.csv", " --csv rows.csv"}, {"rows.json", " --json rows.json"}};
+  for (const Case& c : cases)
+    for (const fs::path& target : {users_file, nowhere}) {
+      SCOPED_TRACE(std::string(c.file) + " → " + target.filename().string());
+      fs::remove_all(out());
+      fs::create_directories(out());
+      std::ofstream(users_file, std::ios::binary | std::ios::trunc) << users_text;
+      fs::create_symlink(target, folder_.path() / c.file);
+      Outcome run = pavu_run(folder_.path(), std::string("--data data --out out 9612156") + c.words);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "pavu-run: " + std::string(c.file) + ": " + std::string(kLinkNotFollowed) + "\n");
+      EXPECT_EQ(read_file(users_file), users_text);
+      EXPECT_FALSE(fs::exists(nowhere));
+      fs::remove(folder_.path() / c.file);
+    }
 }
 
 TEST_F(PavuRun, ReportsMissingFilesAndUsageErrors) {

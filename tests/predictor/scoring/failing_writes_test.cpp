@@ -1,15 +1,13 @@
-// Report and betting files that cannot be written: a missing output folder, a full disk (the file name
-// standing for /dev/full) and a disk that fills up part of the way through a write (a file-size limit,
-// which cuts a write short exactly as a full disk does). The run stops with the file and the failure,
-// reveals nothing, shows nothing the file lacks, and what the files held before stays whole.
+// Report and betting files that cannot be written: a missing output folder, a symbolic link standing
+// under the file's name, and a disk that is full or fills up part of the way through a write (a file-size
+// limit, which cuts a write short exactly as a full disk does). The run stops with the file and the
+// failure, reveals nothing, shows nothing the file lacks, and what the files held before stays whole.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
 #include "tests/support/file_error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace pavu {
@@ -31,29 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kSeed = 11;
 
-// While it lives, no file of this process may grow beyond `bytes`: a write that would is cut short
-// there and the next one fails with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(std::uintmax_t bytes) {
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = static_cast<rlim_t>(bytes);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*previous_handler_)(int) = nullptr;
-};
-
+using test::FileSizeLimit;
 using test::read_file;
 
 // The last of the CR LF lines of a text.
@@ -110,43 +87,76 @@ TEST_F(FailingWrites, AWriteCutShortLeavesTheFileAsItWas) {
   append_text_file(path, "next block\r\n");
   EXPECT_EQ(read_file(path), "earlier block\r\nnext block\r\n");
 
-  // A full disk takes nothing; a missing folder cannot be written into.
-  fs::create_symlink("/dev/full", root_ / "full");
-  for (auto write : {&write_text_file, &append_text_file}) {
-    try {
-      write((root_ / "full").string(), "x\r\n");
-      ADD_FAILURE() << "a full disk took the write";
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.failure(), std::strerror(ENOSPC));
-    }
+  // A full disk takes nothing: an append leaves the file as it was, a new text leaves it emptied.
+  const std::string whole = read_file(path);
+  {
+    FileSizeLimit full(whole.size());
+    EXPECT_EQ(test::file_error_of([&] { append_text_file(path, "x\r\n"); }),
+              (test::ThrownFileError{path, std::string(std::strerror(EFBIG))}));
+  }
+  EXPECT_EQ(read_file(path), whole);
+  {
+    FileSizeLimit full(0);
+    EXPECT_EQ(test::file_error_of([&] { write_text_file(path, "x\r\n"); }),
+              (test::ThrownFileError{path, std::string(std::strerror(EFBIG))}));
+  }
+  EXPECT_EQ(read_file(path), "");
+  // A missing folder cannot be written into.
+  for (auto write : {&write_text_file, &append_text_file})
     EXPECT_EQ(test::file_error_of([&] { write((root_ / "missing" / "K.003").string(), "x\r\n"); }),
               (test::ThrownFileError{(root_ / "missing" / "K.003").string(), std::string(std::strerror(ENOENT))}));
-  }
 }
 
 TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) {
+  const std::string users_text = "the user's own text\r\n";
+  const fs::path users_file = root_ / "mine.txt", nowhere = root_ / "not-there.txt";
+  const std::string link = std::string(kLinkNotFollowed), full = std::strerror(EFBIG);
   struct Case {
     const char* what;
     std::string output_folder;
-    const char* full_file;       // the name in out/ that stands for /dev/full
+    const char* link_name;       // the name in out/ made a symbolic link, or nullptr
+    fs::path link_target;
+    std::uintmax_t disk_room;    // the most a file may hold (the disk fills up there)
     const char* failed_file;     // the file the error names
-    int failure;
+    std::string failure;
     std::size_t betting_lines;   // what the betting file holds afterwards, header included
   } cases[] = {
-      {"missing output folder", (root_ / "missing").string() + "/", nullptr, "missing/K9612155.003", ENOENT, 0},
-      {"full disk at the betting file", out(), "K9612155.003", "out/K9612155.003", ENOSPC, 0},
-      {"full disk at the report file", out(), "S9612155.SHO", "out/S9612155.SHO", ENOSPC, 3 + 1},
+      {"missing output folder", (root_ / "missing").string() + "/", nullptr, {}, RLIM_INFINITY,
+       "missing/K9612155.003", std::strerror(ENOENT), 0},
+      {"full disk at the betting file", out(), nullptr, {}, 0, "out/K9612155.003", full, 0},
+      // Room for the betting header and line of race 1, not for the report block of race 1.
+      {"full disk at the report file", out(), nullptr, {}, 400, "out/S9612155.SHO", full, 3 + 1},
+      {"a link to the user's file at the betting file", out(), "K9612155.003", users_file, RLIM_INFINITY,
+       "out/K9612155.003", link, 0},
+      {"a dangling link at the betting file", out(), "K9612155.003", nowhere, RLIM_INFINITY, "out/K9612155.003",
+       link, 0},
+      {"a link to the user's file at the report file", out(), "S9612155.SHO", users_file, RLIM_INFINITY,
+       "out/S9612155.SHO", link, 3 + 1},
+      {"a dangling link at the report file", out(), "S9612155.SHO", nowhere, RLIM_INFINITY, "out/S9612155.SHO", link,
+       3 + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root_ / "out");
     fs::create_directories(root_ / "out");
-    if (c.full_file) fs::create_symlink("/dev/full", root_ / "out" / c.full_file);
+    write_text_file(users_file.string(), users_text);
+    if (c.link_name) fs::create_symlink(c.link_target, root_ / "out" / c.link_name);
     MemoryRunEnvironment env = environment(c.output_folder);
-    std::optional<FileError> error = run(env);
+    std::optional<FileError> error;
+    {
+      FileSizeLimit limit(c.disk_room);
+      error = run(env);
+    }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->path(), (root_ / c.failed_file).string());
-    EXPECT_EQ(error->failure(), std::strerror(c.failure));
+    EXPECT_EQ(error->failure(), c.failure);
+    // Nothing is written through a link: the user's file is as it was, and a dangling link's target is
+    // not created.
+    EXPECT_EQ(read_file(users_file), users_text);
+    EXPECT_FALSE(fs::exists(nowhere));
+    if (c.link_name) {
+      EXPECT_TRUE(fs::is_symlink(root_ / "out" / c.link_name));
+    }
     EXPECT_EQ(std::count(env.operations().begin(), env.operations().end(), "reveal result"), 0);
     // The texts hold only what reached the files: the betting header and line of race 1 when the
     // report file failed, nothing of the report.

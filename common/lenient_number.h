@@ -22,28 +22,39 @@ inline bool is_number_blank(char c) { return c == ' ' || c == '\t' || c == '\r' 
 // read_number for every other text: signs, points, blanks after digits, long numbers.
 double read_number_walk(std::string_view text);
 
-// Most fields hold plain digits, perhaps after blanks: their value is the whole number of the digits,
-// exactly as the walk gives it. Read here, where the callers of the data files' many small fields can
-// take it without a call; anything else goes to the walk.
-inline double read_number(std::string_view text) {
-  constexpr std::size_t kMostDigits = 15;  // below 2^53, so the number is exact
-  unsigned long long digits = 0;
+// Most fields hold plain digits and blanks (before, between or after them): as blanks are ignored, their
+// value is the whole number of the digits, exactly as the walk gives it. Read here, where the callers of
+// the data files' many small fields can take it without a call; anything else goes to the walk.
+inline constexpr std::size_t kMostPlainDigits = 15;  // below 2^53, so the number is exact
+
+// The whole number of a text of digits and blanks only, or false for any other text.
+inline bool read_plain_digits(std::string_view text, unsigned long long& digits) {
+  digits = 0;
   std::size_t count = 0;
   for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<unsigned long long>(c - '0');
-      if (++count > kMostDigits) return read_number_walk(text);
-    } else if (count > 0 || !is_number_blank(c)) {
-      return read_number_walk(text);
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+      if (++count > kMostPlainDigits) return false;
+    } else if (!is_number_blank(c)) {
+      return false;
     }
   }
-  return static_cast<double>(digits);
+  return true;
+}
+
+inline double read_number(std::string_view text) {
+  unsigned long long digits;
+  return read_plain_digits(text, digits) ? static_cast<double>(digits) : read_number_walk(text);
 }
 
 // The field reading held in single precision, as the prediction run keeps its numbers. A number beyond
 // the single-precision range reads as 0, as one beyond double precision does, so inf never comes of it.
+// Plain digits go to single precision at once: held exactly in a double, they round the same either way.
 inline float read_number_f(std::string_view text) {
-  double value = read_number(text);
+  unsigned long long digits;
+  if (read_plain_digits(text, digits)) return static_cast<float>(digits);
+  const double value = read_number_walk(text);
   return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0.0f;
 }
 

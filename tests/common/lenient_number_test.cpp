@@ -91,8 +91,9 @@ double reference_reading(std::string_view text, bool blank_ends = false) {
 }
 
 TEST(LenientNumber, FieldsOfAnyShortTextReadAsTheRuleSays) {
-  // Fixed-width fields of digits and blanks take a quicker path than fields with signs, points or other
-  // characters; both must give the same double, bit for bit, including the sign of zero.
+  // Fixed-width fields of digits and blanks (wherever the blanks stand) take a quicker path than fields
+  // with signs, points or other characters; both must give the same double, bit for bit, including the
+  // sign of zero, and the same float.
   const std::string alphabet = "  0123456789  0123456789+-.\tE\x82";
   std::mt19937 random(11);
   for (int i = 0; i < 50000; ++i) {
@@ -102,6 +103,9 @@ TEST(LenientNumber, FieldsOfAnyShortTextReadAsTheRuleSays) {
     double value = read_number(text), expected = reference_reading(text);
     ASSERT_EQ(value, expected) << '"' << text << '"';
     ASSERT_EQ(std::signbit(value), std::signbit(expected)) << '"' << text << '"';
+    const float single = read_number_f(text);  // plain digits go to single precision without the double
+    ASSERT_EQ(single, static_cast<float>(expected)) << '"' << text << '"';
+    ASSERT_EQ(std::signbit(single), std::signbit(expected)) << '"' << text << '"';
     double leading = read_leading_number(text), expected_leading = reference_reading(text, true);
     ASSERT_EQ(leading, expected_leading) << '"' << text << '"';
     ASSERT_EQ(std::signbit(leading), std::signbit(expected_leading)) << '"' << text << '"';

@@ -90,6 +90,18 @@ TEST(RowExport, RowsWrittenInPlaceAreTheFieldListsLines) {
   }
 }
 
+TEST(RowExport, PlaceRatesAreWrittenAsTheirFloats) {
+  // Counts over 78 trials, and floats that are none of them.
+  PredictedDay day = one_race_day(false);
+  std::array<float, 5>& rates = day.races[0].outcome.place_rates[0];
+  for (int k = 0; k <= 78; ++k) {
+    rates = {static_cast<float>(k) / 78.0f, -0.0f, std::nextafter(static_cast<float>(k) / 78.0f, 2.0f), NAN, 1.5f};
+    const std::vector<std::string> fields = prediction_fields(day, day.races[0], 1);
+    for (std::size_t p = 0; p < rates.size(); ++p) EXPECT_EQ(fields[20 + p], number_text(rates[p])) << k << " " << p;
+  }
+  EXPECT_EQ(number_text(-0.0f), "-0");
+}
+
 TEST(RowExport, JsonRunnersHoldTextsAsStringsAndMissingNumbersAsNull) {
   std::string json;
   append_prediction_json(json, one_race_day(true), true);

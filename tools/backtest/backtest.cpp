@@ -117,8 +117,17 @@ void append_backtest_csv_line(std::string& csv, const std::string& race_columns,
 BacktestReport run_backtest(const BacktestOptions& options) {
   BacktestReport report;
   const std::string& data = options.data_folder;
-  if (options.csv_path) write_text_file(*options.csv_path, rows::csv_line(backtest_columns(options.model != nullptr)));
-  if (options.json_path) write_text_file(*options.json_path, rows::prediction_json_opening());
+  // The rows' files stay open for the backtest, each day's rows written with one write.
+  std::optional<OutputTextFile> csv_file, json_file;
+  if (options.csv_path) {
+    csv_file.emplace(*options.csv_path, OutputTextFile::Mode::create);
+    csv_file->write(rows::csv_line(backtest_columns(options.model != nullptr)));
+  }
+  if (options.json_path) {
+    json_file.emplace(*options.json_path, OutputTextFile::Mode::create);
+    json_file->write(rows::prediction_json_opening());
+  }
+  std::string rows_text, json;  // a day's rows; their room is kept from day to day
   bool first_json_day = true;
 
   const std::vector<std::string> codes = meeting_codes_by_date(data);
@@ -179,7 +188,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     if (options.model) rows::add_model_chances(day, *options.model);
 
     const std::size_t slot = course_slot(code[6]);
-    std::string rows_text;
+    rows_text.clear();
     std::vector<std::vector<RunnerResult>> day_results;
     for (const rows::PredictedRace& race : day.races) {
       const std::string race_columns = options.csv_path ? rows::race_csv_columns(day, race) : std::string();
@@ -193,15 +202,14 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       if (options.complete_races)
         if (std::optional<model::RaceSample> sample = race_sample(code[6], race, results))
           options.complete_races->push_back(*sample);
-      tally_race(report.all, race, results);
-      tally_race(by_course[slot], race, results);
       const bool turf = surface_of_track_text(summary::track_text(race.summary)) == Surface::turf;
-      tally_race(by_course_surface[slot][turf ? 0 : 1], race, results);
+      Tally* const tallies[] = {&report.all, &by_course[slot], &by_course_surface[slot][turf ? 0 : 1]};
+      tally_race(tallies, race, results);
     }
-    if (options.csv_path) append_text_file(*options.csv_path, rows_text);
+    if (csv_file) csv_file->write(rows_text);
     if (options.json_path) {
       // Each runner's object with what was found of its result, as in the CSV's last two columns.
-      std::string json;
+      json.clear();
       rows::append_prediction_json(json, day, first_json_day, [&](const rows::PredictedRace& race, int runner) {
         const RunnerResult& result =
             day_results[static_cast<std::size_t>(&race - day.races.data())][static_cast<std::size_t>(runner - 1)];
@@ -211,12 +219,16 @@ BacktestReport run_backtest(const BacktestOptions& options) {
         rows::append_json_string(members, finding_text(result.finding));
         return members;
       });
-      append_text_file(*options.json_path, json);
+      json_file->write(json);
       first_json_day = false;
     }
   }
 
-  if (options.json_path) append_text_file(*options.json_path, rows::prediction_json_closing(!first_json_day));
+  if (csv_file) csv_file->close();
+  if (json_file) {
+    json_file->write(rows::prediction_json_closing(!first_json_day));
+    json_file->close();
+  }
 
   static const std::array<std::string, 2> surfaces = {sjis("芝"), sjis("ダ")};
   for (std::size_t slot = 0; slot < by_course.size(); ++slot) {

@@ -95,7 +95,16 @@ std::optional<model::RaceSample> race_sample(char course_digit, const rows::Pred
   return sample;
 }
 
-void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const RunnerResult> results) {
+namespace {
+
+// The scores of the simulation's rates, 1/n and the model's for one race whose every result was found.
+struct RaceScores {
+  model::ScoreTriple win, top_three;
+};
+
+// Counts one race into one tally; scores, when the race is complete, are its scores.
+void count_race(Tally& t, const rows::PredictedRace& race, std::span<const RunnerResult> results,
+                const RaceScores* scores) {
   ++t.races_predicted;
   const int n = race.runner_count;
   if (n < 2 || static_cast<int>(results.size()) < n) return;
@@ -145,10 +154,9 @@ void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const Runne
   }
 
   // The scores side by side; the model's only when the race holds its chances.
-  std::optional<model::RaceSample> sample = race_sample('\0', race, results);
-  if (!sample) return;
-  model::ScoreTriple win, top_three;
-  model::add_race_to_scores(*sample, race.chances.value_or(model::RaceChances{}), win, top_three);
+  if (!scores) return;
+  const model::ScoreTriple& win = scores->win;
+  const model::ScoreTriple& top_three = scores->top_three;
   t.win_scores.rates.add(win.rates);
   t.win_scores.chance.add(win.chance);
   t.top_three_scores.rates.add(top_three.rates);
@@ -169,6 +177,23 @@ void tally_race(Tally& t, const rows::PredictedRace& race, std::span<const Runne
   if (!race.chances) return;
   t.win_scores.model.add(win.model);
   t.top_three_scores.model.add(top_three.model);
+}
+
+}  // namespace
+
+void tally_race(std::span<Tally* const> tallies, const rows::PredictedRace& race, std::span<const RunnerResult> results) {
+  // The scores are worked out once for all the tallies: they take logarithms of every runner's rates.
+  std::optional<RaceScores> scores;
+  if (std::optional<model::RaceSample> sample = race_sample('\0', race, results)) {
+    scores.emplace();
+    model::add_race_to_scores(*sample, race.chances.value_or(model::RaceChances{}), scores->win, scores->top_three);
+  }
+  for (Tally* tally : tallies) count_race(*tally, race, results, scores ? &*scores : nullptr);
+}
+
+void tally_race(Tally& tally, const rows::PredictedRace& race, std::span<const RunnerResult> results) {
+  Tally* const one[] = {&tally};
+  tally_race(one, race, results);
 }
 
 }  // namespace pavu::backtest

@@ -65,8 +65,10 @@ struct Tally {
 std::optional<model::RaceSample> race_sample(char course_digit, const rows::PredictedRace& race,
                                              std::span<const RunnerResult> results);
 
-// Counts one predicted race with its runners' results (runner i at index i - 1).
+// Counts one predicted race with its runners' results (runner i at index i - 1), into one tally or
+// into each of several (all races, the racecourse, the racecourse and surface).
 void tally_race(Tally& tally, const rows::PredictedRace& race, std::span<const RunnerResult> results);
+void tally_race(std::span<Tally* const> tallies, const rows::PredictedRace& race, std::span<const RunnerResult> results);
 
 // Share of a count over a whole, 0 when the whole is 0.
 double share(double count, double whole);

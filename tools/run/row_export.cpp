@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "common/lenient_number.h"
@@ -99,6 +101,46 @@ std::string_view chance_digits(NumberBuffer& buffer, double chance) {
   return error == std::errc() ? std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) : "";
 }
 
+// A place rate is a count of trials over 78 or 0, one of 79 floats: their texts are worked out once.
+// A rate that is not bit for bit one of them is written as any other float.
+std::string_view rate_digits(NumberBuffer& buffer, float rate) {
+  constexpr int kTrials = 78;
+  struct Texts {
+    std::array<std::uint32_t, kTrials + 1> bits{};
+    std::array<std::string, kTrials + 1> texts;
+  };
+  static const Texts known = [] {
+    Texts t;
+    NumberBuffer digits;
+    for (int k = 0; k <= kTrials; ++k) {
+      const float value = static_cast<float>(k) / static_cast<float>(kTrials);
+      std::memcpy(&t.bits[static_cast<std::size_t>(k)], &value, sizeof value);
+      t.texts[static_cast<std::size_t>(k)] = float_digits(digits, value);
+    }
+    return t;
+  }();
+  if (rate >= 0.0f && rate <= 1.0f) {
+    const auto k = static_cast<std::size_t>(rate * static_cast<float>(kTrials) + 0.5f);
+    std::uint32_t bits;
+    std::memcpy(&bits, &rate, sizeof rate);
+    if (k <= kTrials && known.bits[k] == bits) return known.texts[k];
+  }
+  return float_digits(buffer, rate);
+}
+
+// A mark (a prediction mark or a rest mark) in UTF-8: the few marks there are are converted once each.
+std::string_view mark_utf8(std::string_view mark) {
+  struct Known {
+    std::string sjis, utf8;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.sjis == mark) return k.utf8;
+  if (known.size() >= 16) known.clear();  // marks are few; any other text is not kept for long
+  known.push_back({std::string(mark), sjis_to_utf8(mark)});
+  return known.back().utf8;
+}
+
 // The one place that says what each column of a row holds. race_values hands take(column, text) the
 // values of the race's own columns, the same for every runner of the race; runner_values those of the
 // runner's columns after them. The texts live only for the call of take.
@@ -127,9 +169,9 @@ void runner_values(const PredictedRace& race, int runner, Take&& take) {
     take(column++, float_digits(buffer, o.ratings[rating][i]));
   take(column++, float_digits(buffer, o.scores.overall[i]));
   take(column++, whole_digits(buffer, o.ranking.rank[i]));
-  take(column++, std::string_view(sjis_to_utf8(o.prediction_marks[i])));
-  take(column++, std::string_view(sjis_to_utf8(o.scores.rest_marks[i])));
-  for (float rate : o.place_rates[i]) take(column++, float_digits(buffer, rate));
+  take(column++, mark_utf8(o.prediction_marks[i]));
+  take(column++, mark_utf8(o.scores.rest_marks[i]));
+  for (float rate : o.place_rates[i]) take(column++, rate_digits(buffer, rate));
   if (race.chances) {
     take(column++, chance_digits(buffer, race.chances->win[i]));
     take(column++, chance_digits(buffer, race.chances->top_three[i]));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +99,13 @@ class Converter {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
+// The place, counted in bytes from the first in memory, of the first byte of an eight-byte word whose
+// high bit is set in `flags` (which is not 0).
+std::size_t first_flagged_byte(std::uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  else return static_cast<std::size_t>(std::countl_zero(flags)) / 8;
+}
+
 // The UTF-8 bytes iconv gives for one CP932 character; length 0 stands for bytes that are not one.
 struct Utf8Unit {
   std::array<char, 7> bytes{};
@@ -135,56 +143,77 @@ class Utf8Table {
 
   // Exactly what Converter::convert gives: a byte that starts no character, or a lead byte whose pair is
   // not one, or a lead byte at the end, becomes U+FFFD and the conversion goes on at the next byte.
-  // With lf_line_ends, CR LF becomes LF.
-  void append(std::string& out, std::string_view sjis_text, bool lf_line_ends) const {
+  // With lf_line_ends, CR LF becomes LF. Writes at `dst`, which has room(n) bytes; returns the end.
+  char* put(char* dst, std::string_view sjis_text, bool lf_line_ends) const {
     const std::size_t n = sjis_text.size();
     const auto* in = reinterpret_cast<const unsigned char*>(sjis_text.data());
-    const std::size_t start = out.size();
-    out.resize(start + n * widest_per_byte_ + kUnitCopy);
-    char* dst = out.data() + start;
-    for (std::size_t i = 0; i < n;) {
-      // Most of a printed text is runs of ASCII that iconv leaves as it is: eight bytes at a time while
-      // none of them has its high bit set (or is a CR when line ends change).
+    std::size_t i = 0;
+    while (i < n) {
+      // Most of a printed text is runs of ASCII that iconv leaves as it is: eight bytes at a time are
+      // copied, and the copy goes on after the last of them before the first byte that needs more (a
+      // byte with its high bit set, or a CR when line ends change).
       if (ascii_as_is_) {
         constexpr std::uint64_t kHighBits = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
         while (i + 8 <= n) {
           std::uint64_t word;
           std::memcpy(&word, in + i, 8);
-          if (word & kHighBits) break;
-          const std::uint64_t cr = word ^ (kOnes * '\r');
-          if (lf_line_ends && ((cr - kOnes) & ~cr & kHighBits)) break;
           std::memcpy(dst, &word, 8);
-          dst += 8;
-          i += 8;
+          std::uint64_t stops = word & kHighBits;
+          if (lf_line_ends) {
+            // The lowest flagged byte is exactly the first CR: a false flag can only follow a true one.
+            const std::uint64_t cr = word ^ (kOnes * '\r');
+            stops |= (cr - kOnes) & ~cr & kHighBits;
+          }
+          if (stops == 0) {
+            dst += 8;
+            i += 8;
+            continue;
+          }
+          const std::size_t plain = first_flagged_byte(stops);
+          dst += plain;
+          i += plain;
+          break;
         }
         if (i >= n) break;
       }
-      const unsigned char b = in[i];
-      // Most bytes of a printed text are ASCII that iconv leaves as they are.
-      if (kept_as_is_[b] && !(lf_line_ends && b == '\r')) {
-        *dst++ = static_cast<char>(b);
-        ++i;
-        continue;
-      }
-      const Utf8Unit* unit = &single_[b];
-      std::size_t used = 1;
-      if (lead_index_[b] != 0 && i + 1 < n) {
-        const Utf8Unit& pair = pair_unit(b, in[i + 1]);
-        if (pair.length != 0) {
-          unit = &pair;
-          used = 2;
+      // Characters one at a time until the next ASCII byte that needs nothing.
+      do {
+        const unsigned char b = in[i];
+        if (lead_index_[b] != 0 && i + 1 < n) {
+          const Utf8Unit& pair = pair_unit(b, in[i + 1]);
+          if (pair.length != 0) {
+            std::memcpy(dst, &pair, kUnitCopy);
+            dst += pair.length;
+            i += 2;
+            continue;
+          }
         }
-      }
-      if (unit->length == 0) {
-        std::memcpy(dst, kReplacement.data(), kReplacement.size());
-        dst += kReplacement.size();
-      } else if (!(lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n')) {
-        std::memcpy(dst, unit, kUnitCopy);
-        dst += unit->length;
-      }
-      i += used;
+        if (lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n') {
+          // The LF that follows is kept as it is.
+          ++i;
+          continue;
+        }
+        const Utf8Unit& unit = single_[b];
+        if (unit.length == 0) {
+          std::memcpy(dst, kReplacement.data(), kReplacement.size());
+          dst += kReplacement.size();
+        } else {
+          std::memcpy(dst, &unit, kUnitCopy);
+          dst += unit.length;
+        }
+        ++i;
+      } while (i < n && (!ascii_as_is_ || i + 8 > n || (in[i] & 0x80) != 0 || (lf_line_ends && in[i] == '\r')));
     }
-    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return dst;
+  }
+
+  // The most bytes put() writes for n bytes of text, its copies beyond the end included.
+  std::size_t room(std::size_t n) const { return n * widest_per_byte_ + kUnitCopy; }
+
+  void append(std::string& out, std::string_view sjis_text, bool lf_line_ends) const {
+    const std::size_t start = out.size();
+    out.resize(start + room(sjis_text.size()));
+    out.resize(static_cast<std::size_t>(put(out.data() + start, sjis_text, lf_line_ends) - out.data()));
   }
 
  private:
@@ -242,6 +271,10 @@ std::string sjis_to_utf8(std::string_view sjis_text) {
 }
 
 void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis_text) { utf8_table().append(out, sjis_text, true); }
+
+std::size_t sjis_lines_utf8_room(std::size_t sjis_bytes) { return utf8_table().room(sjis_bytes); }
+
+char* put_sjis_lines_as_utf8(char* at, std::string_view sjis_text) { return utf8_table().put(at, sjis_text, true); }
 
 std::string sjis_to_utf8_through_iconv(std::string_view sjis_text) {
   thread_local Converter converter("UTF-8", "CP932");

@@ -50,6 +50,12 @@ std::string sjis_to_utf8(std::string_view sjis);
 // The same conversion appended to out, with every CR LF turned into LF: Shift-JIS lines as UTF-8 lines.
 void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis);
 
+// The same written at `at`, which has sjis_lines_utf8_room(sjis.size()) bytes of room (the conversion
+// may write there beyond what it keeps); returns where the UTF-8 text ends. For a buffer whose room is
+// kept from text to text.
+std::size_t sjis_lines_utf8_room(std::size_t sjis_bytes);
+char* put_sjis_lines_as_utf8(char* at, std::string_view sjis);
+
 // sjis_to_utf8 straight through iconv, character by character as iconv takes them. sjis_to_utf8 uses a
 // table built once from iconv; this is what that table is checked against.
 std::string sjis_to_utf8_through_iconv(std::string_view sjis);

@@ -96,6 +96,14 @@ TEST(Sjis, TableConvertsAsIconvDoes) {
       c = ascii ? (random() % 16 ? static_cast<char>(0x20 + random() % 0x5F) : common[random() % common.size()])
                 : random() % 2 ? common[random() % common.size()] : static_cast<char>(random());
     ASSERT_EQ(sjis_to_utf8(bytes), sjis_to_utf8_through_iconv(bytes)) << "text " << text;
+    // As printed lines: iconv's text with each CR LF made LF (only a CR LF of the text gives one).
+    std::string lines = sjis_to_utf8_through_iconv(bytes);
+    for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at)) lines.erase(at, 1);
+    std::string printed = "[";
+    append_sjis_lines_as_utf8(printed, bytes);
+    ASSERT_EQ(printed, "[" + lines) << "text " << text;
+    std::string room(sjis_lines_utf8_room(bytes.size()), '*');
+    ASSERT_EQ(std::string(room.data(), put_sjis_lines_as_utf8(room.data(), bytes)), lines) << "text " << text;
   }
 }
 

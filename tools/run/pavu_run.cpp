@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   // Nothing that the work throws ends the program with "terminate called": it is reported and the exit
   // status is 1.
   try {
+    // Standard output is written only through std::cout, so it needs no keeping in step with C's stdio:
+    // a day's text then leaves in one write together with what was still buffered before it.
+    std::ios::sync_with_stdio(false);
     using namespace pavu::run;
     std::vector<std::string_view> words(argv + 1, argv + argc);
     ParsedRunArguments parsed = parse_run_arguments(words);

@@ -1,7 +1,9 @@
 #include "tools/run/run_command.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "common/failure.h"
 #include "common/sjis.h"
@@ -18,25 +20,33 @@ namespace pavu::run {
 
 namespace {
 
+// The printed texts: Shift-JIS lines ended by CR LF, printed as they are or as UTF-8 lines ended by LF.
+// What is added is gathered in one buffer, whose room is kept from text to text, and printed with one
+// write.
 class Printer {
  public:
   Printer(std::ostream& out, bool sjis_output) : out_(out), sjis_output_(sjis_output) {}
 
-  // Texts hold Shift-JIS lines ended by CR LF: printed as they are, or as UTF-8 lines ended by LF.
-  void print(const std::string& text) {
-    if (sjis_output_) {
-      out_ << text;
-      return;
-    }
-    lines_.clear();
-    append_sjis_lines_as_utf8(lines_, text);
-    out_.write(lines_.data(), static_cast<std::streamsize>(lines_.size()));
+  void add(std::string_view text) {
+    const std::size_t room = sjis_output_ ? text.size() : sjis_lines_utf8_room(text.size());
+    if (text_.size() < used_ + room) text_.resize(std::max(used_ + room, 2 * text_.size()));
+    char* at = text_.data() + used_;
+    if (sjis_output_) at = std::copy(text.begin(), text.end(), at);
+    else at = put_sjis_lines_as_utf8(at, text);
+    used_ = static_cast<std::size_t>(at - text_.data());
+  }
+
+  // Everything added since the last print.
+  void print() {
+    out_.write(text_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
 
  private:
   std::ostream& out_;
   bool sjis_output_;
-  std::string lines_;  // kept for the next text, so that its room is made once
+  std::string text_;
+  std::size_t used_ = 0;  // the bytes of text_ still to be printed
 };
 
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << failure_text(error) << "\n"; }
@@ -107,9 +117,10 @@ void predict_day(const std::string& data, const std::string& output, const std::
   if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
   else run_prediction(env, seed);
   if (predicted && row_files.chance_model()) rows::add_model_chances(*predicted, *row_files.chance_model());
-  printer.print(heading);
-  printer.print(env.report_text());
-  printer.print(env.betting_text());
+  printer.add(heading);
+  printer.add(env.report_text());
+  printer.add(env.betting_text());
+  printer.print();
   if (predicted) row_files.write_day(*predicted);
 }
 
@@ -138,7 +149,8 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
 
     switch (arguments.mode) {
       case RunMode::list:
-        for (const FiledMeetingDay& day : list_meeting_days(data)) printer.print(day.day_text + "\r\n");
+        for (const FiledMeetingDay& day : list_meeting_days(data)) printer.add(day.day_text + "\r\n");
+        printer.print();
         return kExitSuccess;
       case RunMode::one_day: {
         RowFiles row_files(arguments, chances);

@@ -2,10 +2,11 @@
 // runners, every one predicted) until both result windows are on the screen with their texts drawn.
 // The real windows of pavu102 are walked as the user walks them (予想, a double-click on the day, then
 // 実 行 once the confirmation is on the screen), on the platform Qt is given (QT_QPA_PLATFORM: xcb under
-// an X server, as users see it, or offscreen). A press is timed until SHO and KA are both exposed and
-// the text box of each has handled a paint event. The floor, measured in the same run and alternating
-// with the window rounds, is the same prediction run over an in-memory run environment: the same files
-// read and written, no windows. Every round writes into an output folder of its own.
+// an X server, as users see it, or offscreen). A press is timed until SHO and KA are both exposed, the
+// text box of each has handled a paint event and the screen holds what was painted. The floor, measured
+// in the same run and alternating with the window rounds, is the same prediction run over an in-memory
+// run environment: the same files read and written, no windows. Every round writes into an output
+// folder of its own.
 //
 //   pavu-window-bench [--rounds N] [--screenshot FILE]
 #include <sys/resource.h>
@@ -223,8 +224,12 @@ Round window_round(const fs::path& root, const fs::path& out, const std::string&
   sho_text->viewport()->installEventFilter(&sho_paints);
   ka_text->viewport()->installEventFilter(&ka_paints);
   // The filters see a paint event before it is handled; it has been handled when processEvents returns.
-  const bool shown = process_events_until(
+  bool shown = process_events_until(
       [&] { return on_screen(sho) && on_screen(ka) && sho_paints.paints > 0 && ka_paints.paints > 0; });
+  // A grab of one pixel of the screen: an X server answers it only once it has drawn everything sent to
+  // it before, so the painted windows are on the screen when it returns.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  shown = shown && screen && !screen->grabWindow(0, 0, 0, 1, 1).isNull();
   Round r{ms_since(start), (cpu_seconds() - cpu) * 1e3, handled};
   if (!shown) fail("the result windows were not painted on the screen");
   sho_text->viewport()->removeEventFilter(&sho_paints);
@@ -235,8 +240,7 @@ Round window_round(const fs::path& root, const fs::path& out, const std::string&
     fail("the result windows do not hold the texts of the run");
   if (!screenshot.empty()) {
     settle();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(QString::fromStdString(screenshot.string())))
+    if (!screen->grabWindow(0).save(QString::fromStdString(screenshot.string())))
       fail("cannot save the screenshot " + screenshot.string());
   }
   shell->end_program();

@@ -13,6 +13,12 @@ QString display_lines(std::string_view sjis) {
   return shown;
 }
 
+QString display_line_block(std::string_view sjis_lines) {
+  std::string utf8;
+  append_sjis_lines_as_utf8(utf8, sjis_lines);
+  return QString::fromStdString(utf8);
+}
+
 std::string sjis_text(const QString& shown) { return utf8_to_sjis(shown.toStdString()); }
 
 }  // namespace pavu

@@ -15,6 +15,11 @@ QString display_text(std::string_view sjis);
 // lone CR or LF) becomes one line break.
 QString display_lines(std::string_view sjis);
 
+// Shift-JIS lines each ended by CR LF, appended to a multi-line text box at once: each CR LF becomes
+// one line break and nothing else changes, so the box gets what appending the lines one by one (each
+// with display_text and a line break) gives it.
+QString display_line_block(std::string_view sjis_lines);
+
 // What a text box holds, back as Shift-JIS (a character Shift-JIS cannot hold becomes '?').
 std::string sjis_text(const QString& shown);
 

@@ -18,12 +18,15 @@ QPlainTextEdit& result_text(Shell& shell, Window window) {
   return *shell.use(window).control_as<QPlainTextEdit>("Text1");
 }
 
-// Appends at the end of the text whatever the user's cursor does; each line ends with a line break.
-void append_line(QPlainTextEdit& box, const std::string& line) {
+// Appends at the end of the text whatever the user's cursor does.
+void append_text(QPlainTextEdit& box, const QString& text) {
   QTextCursor end(box.document());
   end.movePosition(QTextCursor::End);
-  end.insertText(display_text(line) + QLatin1Char('\n'));
+  end.insertText(text);
 }
+
+// Each line ends with a line break.
+void append_line(QPlainTextEdit& box, const std::string& line) { append_text(box, display_text(line) + QLatin1Char('\n')); }
 
 }  // namespace
 
@@ -45,6 +48,12 @@ void WindowRunEnvironment::set_betting_text(const std::string& text) {
 
 void WindowRunEnvironment::append_report_line(const std::string& line) {
   append_line(result_text(shell_, Window::SHO), line);
+}
+
+// A race's whole block in one insertion: the text box lays out and signals its change once a block
+// instead of once a line, and holds the same lines.
+void WindowRunEnvironment::append_report_lines(std::string_view lines) {
+  append_text(result_text(shell_, Window::SHO), display_line_block(lines));
 }
 
 void WindowRunEnvironment::append_betting_line(const std::string& line) {

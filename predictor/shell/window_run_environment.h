@@ -20,6 +20,7 @@ class WindowRunEnvironment : public RunEnvironment {
   void clear_report_text() override;
   void set_betting_text(const std::string& text) override;
   void append_report_line(const std::string& line) override;
+  void append_report_lines(std::string_view lines) override;
   void append_betting_line(const std::string& line) override;
   void reveal_result() override;
   void pause() override;

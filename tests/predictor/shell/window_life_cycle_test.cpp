@@ -131,6 +131,26 @@ TEST_F(WindowLifeCycle, TheRunFillsResultWindowsThatWereNeverShown) {
   EXPECT_EQ(box_text(*shell.loaded(Window::KA)), "----\n");
 }
 
+// A race's report lines handed over at once give the report box exactly what the same lines give one by
+// one: the same text and the same lines of the box, also for a line ending in the first byte of a
+// double-byte character (it must not take the CR after it), a lone CR or LF inside a line, a line
+// ending in a CR of its own and an empty line.
+TEST_F(WindowLifeCycle, ReportLinesAtOnceFillTheBoxAsOneByOne) {
+  const std::vector<std::string> lines = {sjis(" 01.サクラ  54.2 ◎"), "", "\x83", sjis("予\\表"), " A\rB", "C\nD", "E\r"};
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  Shell& shell = make_shell();
+  WindowRunEnvironment env(shell);
+  auto* box = shell.use(Window::SHO).control_as<QPlainTextEdit>("Text1");
+  env.clear_report_text();
+  for (const std::string& line : lines) env.append_report_line(line);
+  const QString one_by_one = box->toPlainText();
+  const int one_by_one_lines = box->document()->blockCount();
+  env.append_report_lines(block);
+  EXPECT_EQ(box->toPlainText().toStdString(), (one_by_one + one_by_one).toStdString());
+  EXPECT_EQ(box->document()->blockCount(), 2 * one_by_one_lines - 1);  // the last line break leaves an empty block
+}
+
 TEST_F(WindowLifeCycle, ShownWindowsKeepTheFormsPlaceAndOuterSize) {
   Shell& shell = make_shell();
   for (Window w : {Window::OP, Window::YS, Window::KAISAI, Window::SHO, Window::KA}) {

@@ -236,6 +236,40 @@ TEST(ResultIndex, FindsOneResultPerNameAndDayAndNeverGuesses) {
   }
   EXPECT_EQ(index.find(a, 6961214).finding, Finding::not_found) << "another course the same day";
   EXPECT_EQ(index.size(), 6u) << "blocks of days not wanted are not kept";
+
+  // The results of a race's runners at once are those found one by one.
+  std::vector<std::string> names;
+  for (const Case& k : cases) names.push_back(k.name);
+  std::vector<RunnerResult> all(names.size());
+  index.find_all(names, day, all);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(all[i].finding, cases[i].finding) << i;
+    EXPECT_EQ(all[i].position, cases[i].position) << i;
+  }
+}
+
+// A line may hold more past-race blocks than the five the run reads: every block is indexed, and one cut
+// short at the end of the line is not.
+TEST(ResultIndex, IndexesEveryBlockOfALongLine) {
+  const test::HandMadeRace tokyo{5, 10, 1600, "アサ"};
+  const std::string name = test::runner_name("アサ", 1);
+  std::string line = test::result_line(name, tokyo, 96, 1201, 1, 1, 1).substr(0, 637);
+  ResultIndex index;
+  constexpr int kBlocks = 19;
+  for (int k = 1; k <= kBlocks; ++k) {
+    index.want_day(static_cast<DayKey>(5961200 + k));
+    line += test::result_line(name, tokyo, 96, 1200 + k, 1, 1, k).substr(637, 136);
+  }
+  index.want_day(5961220);
+  line += test::result_line(name, tokyo, 96, 1220, 1, 1, 1).substr(637, 120);  // ends inside the block
+  index.add_line(line);
+  EXPECT_EQ(index.size(), static_cast<std::size_t>(kBlocks));
+  for (int k = 1; k <= kBlocks; ++k) {
+    RunnerResult result = index.find(name, static_cast<DayKey>(5961200 + k));
+    EXPECT_EQ(result.finding, Finding::finished) << k;
+    EXPECT_EQ(result.position, k) << k;
+  }
+  EXPECT_EQ(index.find(name, 5961220).finding, Finding::not_found);
 }
 
 // Thousands of names over several days, so that the index grows through many sizes: every result is

@@ -193,8 +193,8 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     for (const rows::PredictedRace& race : day.races) {
       const std::string race_columns = options.csv_path ? rows::race_csv_columns(day, race) : std::string();
       std::vector<RunnerResult>& results = day_results.emplace_back(static_cast<std::size_t>(race.runner_count));
+      index.find_all(std::span(race.horse_names).first(results.size()), *keys[d], results);
       for (int i = 0; i < race.runner_count; ++i) {
-        results[static_cast<std::size_t>(i)] = index.find(race.horse_names[static_cast<std::size_t>(i)], *keys[d]);
         ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
         if (options.csv_path)
           append_backtest_csv_line(rows_text, race_columns, race, i + 1, results[static_cast<std::size_t>(i)]);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "common/lenient_number.h"
 #include "common/meeting_code.h"
@@ -36,6 +38,14 @@ constexpr std::size_t kStatusAt = result_offset(past_race_field::kStatus);
 constexpr std::size_t kResultLength = result_offset(past_race_field::kPopularityOrder) + past_race_field::kPopularityOrder.len;
 static_assert(kResultLength == 18, "the result bytes of an index entry hold the result fields");
 
+// The result bytes of a block, known to lie within the line, in the order of kResultFields: field by
+// field with lengths known here, so that each copy is a move or two rather than a call.
+template <std::size_t... F>
+void copy_result_fields(const char* block, char* result, std::index_sequence<F...>) {
+  std::size_t at = 0;
+  ((std::memcpy(result + at, block + kResultFields[F].pos - 1, kResultFields[F].len), at += kResultFields[F].len), ...);
+}
+
 // A whole number read leniently from a field, or -1 when the field holds none.
 int whole_number(std::string_view field) {
   double value = read_number(field);
@@ -54,6 +64,11 @@ bool same_18_bytes(const char* a, const char* b) {
   std::memcpy(&a2, a + 16, 2);
   std::memcpy(&b2, b + 16, 2);
   return ((a0 ^ b0) | (a1 ^ b1) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
+}
+
+template <class Result>
+void copy_result_bytes(const char* block, Result& result) {
+  copy_result_fields(block, result.data(), std::make_index_sequence<std::size(kResultFields)>{});
 }
 
 std::size_t block_start(int block) {
@@ -148,11 +163,20 @@ void ResultIndex::grow() {
   }
 }
 
-ResultIndex::Entry& ResultIndex::slot_of(const Key& key, bool* added) {
+void ResultIndex::prefetch_place(std::uint64_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+void ResultIndex::prefetch_entry(std::uint64_t hash) const {
+  if (slots_.empty()) return;
+  const Slot& slot = slots_[hash & (slots_.size() - 1)];
+  if (slot.entry != 0) __builtin_prefetch(&entry(slot.entry));
+}
+
+ResultIndex::Entry& ResultIndex::slot_of(const Key& key, std::uint64_t hash, bool* added) {
   // Kept at most three quarters full, so that probes stay short.
   if ((size_ + 1) * 4 > slots_.size() * 3) grow();
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t hash = hash_of(key);
   const auto tag = static_cast<std::uint32_t>(hash >> 32);
   std::size_t at = hash & mask;
   for (; slots_[at].entry != 0; at = (at + 1) & mask) {
@@ -189,28 +213,53 @@ ResultIndex::Key ResultIndex::key_of(std::string_view horse_name, DayKey day) {
 void ResultIndex::add_line(std::string_view line) {
   if (wanted_.empty()) return;
   const std::string_view name = cut_field(line, horse_record_field::kHorseName);
+  // The blocks of wanted days are taken in batches: the table's places of a batch are fetched from
+  // memory together before any is used, so that their waits overlap instead of following each other.
+  constexpr std::size_t kBatch = 8;
+  struct Block {
+    Key key;
+    std::uint64_t hash;
+    ResultBytes result;
+  };
+  std::array<Block, kBatch> batch;
+  std::size_t count = 0;
+  auto take_batch = [&] {
+    for (std::size_t b = 0; b < count; ++b) prefetch_place(batch[b].hash);
+    for (std::size_t b = 0; b < count; ++b) prefetch_entry(batch[b].hash);
+    for (std::size_t b = 0; b < count; ++b) {
+      bool added = false;
+      Entry& kept = slot_of(batch[b].key, batch[b].hash, &added);
+      if (added) kept.result = batch[b].result;
+      else if (!same_18_bytes(kept.result.data(), batch[b].result.data())) kept.ambiguous = true;
+    }
+    count = 0;
+  };
   // Blocks that the line holds up to their last field read; a block cut short holds no day key.
   for (std::size_t start = block_start(1) - 1; start + kBlockBytesRead <= line.size();
        start += horse_record_field::kPastRaceBlockLength) {
-    const char* block = line.data() + start;
-    std::optional<DayKey> day = day_key_of_whole_block(block);
+    const char* bytes = line.data() + start;
+    std::optional<DayKey> day = day_key_of_whole_block(bytes);
     if (!day || *day > kLastDayKey || !(wanted_[*day / 64] >> (*day % 64) & 1)) continue;
-    ResultBytes result;
-    std::size_t at = 0;
-    for (ByteField field : kResultFields) {
-      std::memcpy(result.data() + at, block + field.pos - 1, field.len);
-      at += field.len;
-    }
-    bool added = false;
-    Entry& kept = slot_of(key_of(name, *day), &added);
-    if (added) kept.result = result;
-    else if (!same_18_bytes(kept.result.data(), result.data())) kept.ambiguous = true;
+    Block& block = batch[count++];
+    block.key = key_of(name, *day);
+    block.hash = hash_of(block.key);
+    copy_result_bytes(bytes, block.result);
+    if (count == kBatch) take_batch();
   }
+  take_batch();
 }
 
 void ResultIndex::mark_shared_name(std::string_view horse_name, DayKey day) {
   bool added = false;
-  slot_of(key_of(horse_name, day), &added).ambiguous = true;
+  const Key key = key_of(horse_name, day);
+  slot_of(key, hash_of(key), &added).ambiguous = true;
+}
+
+void ResultIndex::find_all(std::span<const std::string> horse_names, DayKey day, std::span<RunnerResult> results) const {
+  // The table's places of all the names are fetched from memory together, as add_line does.
+  for (const std::string& name : horse_names) prefetch_place(hash_of(key_of(name, day)));
+  for (const std::string& name : horse_names) prefetch_entry(hash_of(key_of(name, day)));
+  for (std::size_t i = 0; i < horse_names.size() && i < results.size(); ++i) results[i] = find(horse_names[i], day);
 }
 
 RunnerResult ResultIndex::find(std::string_view horse_name, DayKey day) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,8 @@ class ResultIndex {
   void mark_shared_name(std::string_view horse_name, DayKey day);
 
   RunnerResult find(std::string_view horse_name, DayKey day) const;
+  // find for each name, into results (runner i at index i - 1).
+  void find_all(std::span<const std::string> horse_names, DayKey day, std::span<RunnerResult> results) const;
 
   std::size_t size() const { return size_; }
 
@@ -82,8 +85,11 @@ class ResultIndex {
   const Entry& entry(std::uint32_t number) const {
     return chunks_[(number - 1) >> kChunkBits][(number - 1) & ((1u << kChunkBits) - 1)];
   }
-  // The entry of `key`, added when new (then *added is true).
-  Entry& slot_of(const Key& key, bool* added);
+  // The entry of `key`, whose hash is `hash`, added when new (then *added is true).
+  Entry& slot_of(const Key& key, std::uint64_t hash, bool* added);
+  // Hints that the place of a hash, and the entry at that place, are wanted soon.
+  void prefetch_place(std::uint64_t hash) const;
+  void prefetch_entry(std::uint64_t hash) const;
   const Entry* find_entry(const Key& key) const;
   void grow();
 

@@ -1,7 +1,8 @@
 #include "predictor/scoring/place_rates.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstddef>
+#include <cstring>
 
 #include "predictor/scoring/ranking.h"
 
@@ -11,84 +12,123 @@ namespace {
 
 constexpr std::size_t kMostFactors = static_cast<std::size_t>(kTrials) * kMaxRunners;
 
-// All factors of the simulation in the order the trials use them (trial by trial, runner by runner), one
-// random number each.
-template <typename Source>
-void draw_trial_factors(Source& random, std::span<float> factors) {
-  std::array<std::uint32_t, kMostFactors> bits;
-  const std::span<std::uint32_t> drawn(bits.data(), factors.size());
-  random.fill(drawn);
-  for (std::size_t i = 0; i < drawn.size(); ++i) factors[i] = trial_factor(drawn[i]);
-}
+// Four lanes of a trial, one runner each, as the compiler's vector types (GCC's and Clang's), so that a
+// trial's comparisons are vector operations whatever the optimisation level; each lane is the same exact
+// comparison or product as one runner alone. A comparison gives -1 in the lanes where it holds, 0 elsewhere.
+typedef float FourScores __attribute__((vector_size(16)));
+typedef std::int32_t FourCounts __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
 
-// Field widths of the place counting, multiples of the processor's vector width; unused places hold
-// -inf. Most fields have 16 runners or fewer, and their trials count over the narrower width.
-constexpr std::size_t kNarrowWidth = 16, kFullWidth = 20;
+// A field is counted over as many groups of four lanes as it needs, at most five.
+constexpr std::size_t kFullGroups = 5;
+constexpr std::size_t kFullWidth = kFullGroups * kLanes;
 static_assert(kFullWidth >= kMaxRunners);
 
-using PlaceCounts = std::array<std::array<int, kCountedPlaces>, kMaxRunners>;
+// Converted eight at a time, a loop of fixed length the compiler turns into vector steps.
+constexpr std::size_t kFactorRun = 8;
+// Room for the last trial's row of the full width reaching past the last factor, and for the last run.
+constexpr std::size_t kFactorRoom = kMostFactors + kFullWidth + kFactorRun;
 
-// Which runner (index) takes each of the first `placed` places of a trial, as the exchange procedure
-// gives them: runner i takes the place given by how many runners scored more than it. That is the
-// exchange procedure's result whenever each of the first places is taken by exactly one runner; runners
-// of equal scores there (or a score that is not a number) take one place together and leave the next
-// empty, and then the function returns false and the caller lets the exchange procedure decide.
-template <std::size_t Width>
-bool settle_places_by_count(const std::array<float, Width>& scores, std::size_t n, std::size_t placed,
-                            std::array<int, kCountedPlaces>& runner_at) {
-  // Counted for all runners at once, one other runner at a time: a loop of fixed width the compiler
-  // turns into vector comparisons.
-  std::array<int, Width> above{};
-  for (std::size_t j = 0; j < n; ++j) {
-    const float other = scores[j];
-    for (std::size_t i = 0; i < Width; ++i) above[i] += static_cast<int>(other > scores[i]);
-  }
-  std::array<int, Width> runner_of_place{}, takers{};
-  for (std::size_t i = 0; i < n; ++i) {
-    runner_of_place[static_cast<std::size_t>(above[i])] = static_cast<int>(i);
-    ++takers[static_cast<std::size_t>(above[i])];
-  }
-  bool one_each = true;
-  for (std::size_t place = 0; place < placed; ++place) {
-    one_each &= takers[place] == 1;
-    runner_at[place] = runner_of_place[place];
-  }
-  return one_each;
+// All factors of the simulation in the order the trials use them (trial by trial, runner by runner), one
+// random number each; the factors after them, which the last trial's row reaches, are of no trial.
+template <typename Source>
+void draw_trial_factors(Source& random, std::size_t count, std::array<float, kFactorRoom>& factors) {
+  std::array<std::uint32_t, kFactorRoom> bits;
+  random.fill(std::span<std::uint32_t>(bits.data(), count));
+  const std::size_t end = count + kFullWidth;
+  std::fill(bits.begin() + static_cast<std::ptrdiff_t>(count),
+            bits.begin() + static_cast<std::ptrdiff_t>(end + kFactorRun), 0u);
+  for (std::size_t run = 0; run < end; run += kFactorRun)
+    for (std::size_t k = 0; k < kFactorRun; ++k) factors[run + k] = trial_factor(bits[run + k]);
 }
 
-// The trials of a field of n runners (n ≤ Width) with their factors, counted into counts.
-template <std::size_t Width>
+// Place counts of runner i at index i - 1, places 1 to 5 at 0 to 4.
+using PlaceCounts = std::array<std::array<int, kCountedPlaces>, kMaxRunners>;
+
+// The trials of a field of n runners (n ≤ 4 × Groups) with their factors, counted into counts.
+//
+// A trial is first settled by counting: runner i takes the place given by how many runners scored more
+// than it. That is the exchange procedure's result whenever each of the first `placed` places is taken
+// by exactly one runner. When runners of equal scores (or a score that is not a number) are among the
+// first places, they take one place together and leave the next empty; then the exchange procedure
+// decides the trial. The check: with places counted like this, the runners placed before `placed` are
+// exactly `placed` many and their places add up to 0 + 1 + … + (placed − 1) if and only if each of those
+// places has one runner (a shared place is the first of the places its runners would take, so sharing
+// lowers the sum or brings in one runner more); both are checked at once as one sum of place + 256.
+template <std::size_t Groups>
 void run_trials(std::span<const float> overall_scores, std::size_t n, const float* factors, PlaceCounts& counts) {
-  std::array<float, Width> trial_scores;
-  trial_scores.fill(-std::numeric_limits<float>::infinity());
+  constexpr std::size_t kWidth = Groups * kLanes;
+  // Lanes past the field score 0 and are not compared with; they get a place, but no one reads it.
+  std::array<float, kWidth> field_scores{};
+  std::copy_n(overall_scores.begin(), n, field_scores.begin());
+  std::array<std::int32_t, kWidth> field_lanes{};
+  std::fill_n(field_lanes.begin(), n, -1);
+  FourScores scores[Groups];
+  FourCounts in_field[Groups];
+  std::memcpy(scores, field_scores.data(), sizeof scores);
+  std::memcpy(in_field, field_lanes.data(), sizeof in_field);
+
+  // How many trials put each runner (lane) in each counted place.
+  FourCounts place_counts[kCountedPlaces][Groups] = {};
   std::array<float, kMaxRunners> exchange_scores{};
   std::array<int, kMaxRunners> exchange_order{};
-  std::array<int, kCountedPlaces> runner_at{};
   // Only the counted places are read, so a trial is settled once they are.
-  const std::size_t placed = std::min<std::size_t>(n, kCountedPlaces);
-  for (std::size_t trial = 0; trial < static_cast<std::size_t>(kTrials); ++trial) {
-    for (std::size_t r = 0; r < n; ++r) trial_scores[r] = overall_scores[r] * factors[trial * n + r];
-    if (!settle_places_by_count(trial_scores, n, placed, runner_at)) {
-      for (std::size_t r = 0; r < n; ++r) {
-        exchange_scores[r] = trial_scores[r];
-        exchange_order[r] = static_cast<int>(r);
-      }
-      exchange_sort_leading(std::span<float>(exchange_scores.data(), n), std::span<int>(exchange_order.data(), n),
-                            placed);
-      std::copy_n(exchange_order.begin(), placed, runner_at.begin());
+  const int placed = static_cast<int>(std::min<std::size_t>(n, kCountedPlaces));
+  constexpr int kRunnerWeight = 256;  // above the sum of any field's places below 5
+  const int settled = kRunnerWeight * placed + placed * (placed - 1) / 2;
+  for (std::size_t trial = 0; trial < static_cast<std::size_t>(kTrials); ++trial, factors += n) {
+    FourScores trial_scores[Groups];
+    std::memcpy(trial_scores, factors, sizeof trial_scores);
+    for (std::size_t g = 0; g < Groups; ++g) trial_scores[g] *= scores[g];
+    std::array<float, kWidth> trial_score{};
+    std::memcpy(trial_score.data(), trial_scores, sizeof trial_scores);
+    // Counted for all runners at once, one other runner at a time; the groups unrolled, so that the
+    // counts stay in registers (at -O2 the compiler would otherwise keep them in memory).
+    FourCounts above[Groups] = {};
+    for (std::size_t j = 0; j < n; ++j) {
+      const float other = trial_score[j];
+#pragma GCC unroll 5
+      for (std::size_t g = 0; g < Groups; ++g) above[g] -= trial_scores[g] < other;
     }
-    for (std::size_t place = 0; place < placed; ++place) ++counts[static_cast<std::size_t>(runner_at[place])][place];
+    FourCounts check = {};
+    for (std::size_t g = 0; g < Groups; ++g)
+      check += in_field[g] & (above[g] < placed) & (above[g] + kRunnerWeight);
+    if (check[0] + check[1] + check[2] + check[3] == settled) {
+      // A runner placed after the fifth has a place no count is kept for.
+#pragma GCC unroll 25
+      for (std::size_t k = 0; k < kCountedPlaces * Groups; ++k)
+        place_counts[k / Groups][k % Groups] -= above[k % Groups] == static_cast<std::int32_t>(k / Groups);
+      continue;
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+      exchange_scores[r] = trial_score[r];
+      exchange_order[r] = static_cast<int>(r);
+    }
+    exchange_sort_leading(std::span<float>(exchange_scores.data(), n), std::span<int>(exchange_order.data(), n),
+                          static_cast<std::size_t>(placed));
+    for (std::size_t p = 0; p < static_cast<std::size_t>(placed); ++p) {
+      const auto r = static_cast<std::size_t>(exchange_order[p]);
+      place_counts[p][r / kLanes][r % kLanes] += 1;
+    }
   }
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t p = 0; p < kCountedPlaces; ++p) counts[r][p] = place_counts[p][r / kLanes][r % kLanes];
 }
 
 template <typename Source>
 PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
   const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
   PlaceCounts counts{};
-  std::array<float, kMostFactors> factors;
-  draw_trial_factors(random, std::span<float>(factors.data(), static_cast<std::size_t>(kTrials) * n));
-  if (n <= kNarrowWidth) run_trials<kNarrowWidth>(overall_scores, n, factors.data(), counts);
-  else run_trials<kFullWidth>(overall_scores, n, factors.data(), counts);
+  std::array<float, kFactorRoom> factors;
+  draw_trial_factors(random, static_cast<std::size_t>(kTrials) * n, factors);
+  switch ((n + kLanes - 1) / kLanes) {
+    case 0:
+    case 1: run_trials<1>(overall_scores, n, factors.data(), counts); break;
+    case 2: run_trials<2>(overall_scores, n, factors.data(), counts); break;
+    case 3: run_trials<3>(overall_scores, n, factors.data(), counts); break;
+    case 4: run_trials<4>(overall_scores, n, factors.data(), counts); break;
+    default: run_trials<kFullGroups>(overall_scores, n, factors.data(), counts); break;
+  }
 
   constexpr float kSmallRate = 0.1f;
   PlaceRates rates{};

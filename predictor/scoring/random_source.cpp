@@ -24,7 +24,9 @@ void RandomSource::fill(std::span<std::uint32_t> out) {
   std::size_t done = 0;
   while (done < out.size() && next_ < kLanes) out[done++] = step_[next_++];
   // Whole steps straight into out.
-  for (; done + kLanes <= out.size(); done += kLanes) lanes_.step(out.data() + done);
+  const std::size_t whole = (out.size() - done) / kLanes;
+  lanes_.steps(out.data() + done, whole);
+  done += whole * kLanes;
   if (done < out.size()) {
     refill();
     while (done < out.size()) out[done++] = step_[next_++];

@@ -45,17 +45,27 @@ class Xoshiro128PlusPlusLanes {
   }
 
   // The next number of every lane, lane k's at out[k].
-  void step(std::uint32_t* out) {
-    for (std::size_t k = 0; k < Lanes; ++k) {
-      out[k] = rotl(s0_[k] + s3_[k], 7) + s0_[k];
-      const std::uint32_t t = s1_[k] << 9;
-      s2_[k] ^= s0_[k];
-      s3_[k] ^= s1_[k];
-      s1_[k] ^= s2_[k];
-      s0_[k] ^= s3_[k];
-      s2_[k] ^= t;
-      s3_[k] = rotl(s3_[k], 11);
+  void step(std::uint32_t* out) { steps(out, 1); }
+  // The next `count` steps: step s at out[s × Lanes] to out[s × Lanes + Lanes − 1]. The state is worked
+  // on in copies of its own, which out cannot overlap, so the loop over the lanes becomes vector steps.
+  void steps(std::uint32_t* out, std::size_t count) {
+    std::array<std::uint32_t, Lanes> s0 = s0_, s1 = s1_, s2 = s2_, s3 = s3_;
+    for (std::size_t step = 0; step < count; ++step, out += Lanes) {
+      for (std::size_t k = 0; k < Lanes; ++k) {
+        out[k] = rotl(s0[k] + s3[k], 7) + s0[k];
+        const std::uint32_t t = s1[k] << 9;
+        s2[k] ^= s0[k];
+        s3[k] ^= s1[k];
+        s1[k] ^= s2[k];
+        s0[k] ^= s3[k];
+        s2[k] ^= t;
+        s3[k] = rotl(s3[k], 11);
+      }
     }
+    s0_ = s0;
+    s1_ = s1;
+    s2_ = s2;
+    s3_ = s3;
   }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "predictor/scoring/random_source.h"
@@ -198,6 +199,35 @@ class CyclingSource : public UniformSource {
   std::size_t next_ = 0;
 };
 
+// The rates of the 78 trials of scores as the plain exchange procedure places the runners, with the
+// factors of reference's numbers, against those of the simulation with the same numbers from simulated.
+template <typename Source>
+void expect_places_of_exchange_procedure(const std::vector<float>& scores, Source& reference, Source& simulated) {
+  const std::size_t n = scores.size();
+  std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
+  for (int trial = 0; trial < kTrials; ++trial) {
+    std::vector<float> trial_scores(n);
+    std::vector<int> order(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      trial_scores[r] = scores[r] * trial_factor(reference.next());
+      order[r] = static_cast<int>(r);
+    }
+    exchange_sort(trial_scores, order);
+    for (std::size_t place = 0; place < std::min<std::size_t>(n, kCountedPlaces); ++place)
+      ++counts[static_cast<std::size_t>(order[place])][place];
+  }
+  const PlaceRates rates = simulate_place_rates(scores, simulated);
+  for (std::size_t r = 0; r < kMaxRunners; ++r) {
+    for (std::size_t place = 0; place < kCountedPlaces; ++place) {
+      const int count = counts[r][place];
+      const float expected = count < 8 ? 0.0f : static_cast<float>(count) / 78.0f;
+      ASSERT_EQ(rates[r][place], expected) << "field of " << n << ", runner " << r + 1 << ", place " << place + 1;
+    }
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInfinity = std::numeric_limits<float>::infinity();
+
 // The simulation settles most trials by counting; the places must be those the exchange procedure gives,
 // also when runners have equal trial scores (equal scores and equal factors, or a score of 0).
 TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
@@ -208,6 +238,11 @@ TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
       {50, 50, 50, 50, 50},
       {30, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40},
       {55, 50, 45},
+      // Scores that are not numbers, infinite or of both zeros, where comparing is not ordering.
+      {kNaN, 50, 40, 60, 45, 55},
+      {50, 40, kNaN, 30, kNaN, 20, 45, 35},
+      {kInfinity, kInfinity, 50, 40, 30, 20},
+      {0.0f, -0.0f, 10, -0.0f, 0.0f, -10, 5},
   };
   // Cycles with repeated numbers and with different numbers of the same factor (0 and 1000).
   const std::vector<std::vector<std::uint32_t>> draw_cycles = {
@@ -217,28 +252,24 @@ TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureTiesIncluded) {
   };
   for (const std::vector<float>& scores : fields) {
     for (const std::vector<std::uint32_t>& cycle : draw_cycles) {
-      CyclingSource reference_draws(cycle), simulated_draws(cycle);
-      const std::size_t n = scores.size();
-      std::array<std::array<int, kCountedPlaces>, kMaxRunners> counts{};
-      for (int trial = 0; trial < kTrials; ++trial) {
-        std::vector<float> trial_scores(n);
-        std::vector<int> order(n);
-        for (std::size_t r = 0; r < n; ++r) {
-          trial_scores[r] = scores[r] * trial_factor(reference_draws.next());
-          order[r] = static_cast<int>(r);
-        }
-        exchange_sort(trial_scores, order);
-        for (std::size_t place = 0; place < std::min<std::size_t>(n, kCountedPlaces); ++place)
-          ++counts[static_cast<std::size_t>(order[place])][place];
-      }
-      const PlaceRates rates = simulate_place_rates(scores, simulated_draws);
-      for (std::size_t r = 0; r < n; ++r) {
-        for (std::size_t place = 0; place < kCountedPlaces; ++place) {
-          const int count = counts[r][place];
-          const float expected = count < 8 ? 0.0f : static_cast<float>(count) / 78.0f;
-          EXPECT_EQ(rates[r][place], expected) << "field of " << n << ", runner " << r + 1 << ", place " << place + 1;
-        }
-      }
+      CyclingSource reference(cycle), simulated(cycle);
+      expect_places_of_exchange_procedure(scores, reference, simulated);
+    }
+  }
+}
+
+TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureInFieldsOfEverySize) {
+  // Fields of 1 to 18 runners of few distinct scores (ties of score 0 in almost every trial, of others
+  // now and then), with the run's generator.
+  const float kinds[] = {0, 40, 41, 50, 60, -5, kNaN};
+  std::uint32_t seed = 1;
+  for (std::size_t n = 1; n <= static_cast<std::size_t>(kMaxRunners); ++n) {
+    for (int field = 0; field < 20; ++field, ++seed) {
+      RandomSource pick(seed + 1000), reference(seed), simulated(seed);
+      std::vector<float> scores(n);
+      // Not a number only in every fifth field.
+      for (float& score : scores) score = kinds[pick.next() % (field % 5 == 0 ? 7u : 6u)];
+      expect_places_of_exchange_procedure(scores, reference, simulated);
     }
   }
 }

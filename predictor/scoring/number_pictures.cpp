@@ -38,6 +38,14 @@ char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
   return at + length;
 }
 
+// A float times ten or a hundred, rounded to a whole number with halves away from zero, as std::round
+// does but without its call. The product of a float and 10 or 100 is exact in double precision and has
+// at most 29 significant bits, so adding one half is exact too (or, below 2^-25, cannot reach 1) and the
+// truncation toward zero then gives the rounded value.
+long long round_scaled(double scaled) {
+  return scaled < 0 ? -static_cast<long long>(0.5 - scaled) : static_cast<long long>(scaled + 0.5);
+}
+
 template <std::size_t Room, char* (*Put)(char*, float)>
 void append_picture(std::string& line, float value) {
   const std::size_t size = line.size();
@@ -55,8 +63,7 @@ char* put_two_digits(char* at, int value) {
 char* put_one_decimal(char* at, float value) {
   if (std::isnan(value)) return static_cast<char*>(std::memcpy(at, "00.0", 4)) + 4;
   // A float times ten is exact in double precision, so this rounds the stored value itself.
-  const double tenths = std::round(std::clamp(static_cast<double>(value), -99.9, 9999.9) * 10.0);
-  const long long whole_tenths = static_cast<long long>(tenths);
+  const long long whole_tenths = round_scaled(std::clamp(static_cast<double>(value), -99.9, 9999.9) * 10.0);
   if (whole_tenths >= 0 && whole_tenths < 1000) {
     // 00.0 to 99.9, the values of nearly every column: a value that rounds to zero prints "00.0".
     const unsigned t = static_cast<unsigned>(whole_tenths);
@@ -78,7 +85,7 @@ char* put_one_decimal(char* at, float value) {
 char* put_percentage(char* at, float rate) {
   unsigned whole = 0;
   if (!std::isnan(rate))
-    whole = static_cast<unsigned>(std::round(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
+    whole = static_cast<unsigned>(round_scaled(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
   if (whole >= 100) {
     std::memcpy(at, "100%", 4);
   } else {

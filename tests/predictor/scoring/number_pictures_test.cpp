@@ -27,7 +27,7 @@ TEST(NumberPictures, OneDecimalWithAtLeastTwoIntegerDigits) {
       // An exact half in binary goes away from zero; 9.95 and 99.95 are stored just below the half.
       {52.25f, "52.3"}, {0.25f, "00.3"}, {9.95f, "09.9"}, {99.95f, "99.9"}, {-52.25f, "-52.3"},
       // Negative values keep four bytes where they can; a value rounding to nothing has no sign.
-      {-3.2f, "-3.2"}, {-0.04f, "00.0"}, {-0.05f, "-0.1"}, {-12.34f, "-12.3"},
+      {-3.2f, "-3.2"}, {-0.04f, "00.0"}, {-0.05f, "-0.1"}, {0.05f, "00.1"}, {-12.34f, "-12.3"},
       // Nothing outside a bounded width, and never nan or inf.
       {1.0e30f, "9999.9"}, {inf, "9999.9"}, {-inf, "-99.9"}, {-1.0e30f, "-99.9"},
       {std::numeric_limits<float>::quiet_NaN(), "00.0"},
@@ -43,6 +43,8 @@ TEST(NumberPictures, PercentageOfThreeDigits) {
   const Case cases[] = {
       {0.0f, "000%"},  {8.0f / 78.0f, "010%"}, {0.25f, "025%"}, {1.0f, "100%"}, {77.0f / 78.0f, "099%"},
       {0.125f, "013%"},      {2.0f, "100%"},  {-0.5f, "000%"},
+      // 0.005 and 0.015 are stored just below the half, 0.995 just above it.
+      {0.005f, "000%"}, {0.995f, "100%"}, {0.015f, "001%"},
       {std::numeric_limits<float>::quiet_NaN(), "000%"},
   };
   for (const Case& c : cases) EXPECT_EQ(percentage(c.rate), c.text) << c.rate;

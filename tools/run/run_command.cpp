@@ -36,6 +36,11 @@ class Printer {
     used_ = static_cast<std::size_t>(at - text_.data());
   }
 
+  // What has been added since the last print, in bytes, and going back to an earlier such size: what
+  // was added after it is dropped unprinted.
+  std::size_t pending() const { return used_; }
+  void drop_after(std::size_t size) { used_ = std::min(used_, size); }
+
   // Everything added since the last print.
   void print() {
     out_.write(text_.data(), static_cast<std::streamsize>(used_));
@@ -47,6 +52,31 @@ class Printer {
   bool sjis_output_;
   std::string text_;
   std::size_t used_ = 0;  // the bytes of text_ still to be printed
+};
+
+// The run's environment in pavu-run: the report text is not kept but goes to the printer as the run adds
+// to it, so that each race's block is converted while it is at hand and is not copied on the way. The
+// printer holds it, unprinted, until the day is done.
+class PrintingRunEnvironment final : public MemoryRunEnvironment {
+ public:
+  PrintingRunEnvironment(const std::string& data, const std::string& output, const std::string& day_text,
+                         Printer& printer)
+      : MemoryRunEnvironment(data, output, day_text), printer_(printer), report_start_(printer.pending()) {}
+
+  void clear_report_text() override {
+    MemoryRunEnvironment::clear_report_text();
+    printer_.drop_after(report_start_);
+  }
+  void append_report_line(const std::string& line) override {
+    line_.assign(line).append("\r\n");
+    printer_.add(line_);
+  }
+  void append_report_lines(std::string_view lines) override { printer_.add(lines); }
+
+ private:
+  Printer& printer_;
+  std::size_t report_start_;  // where the report text begins in what the printer holds
+  std::string line_;
 };
 
 void report_failure(std::ostream& err, const std::exception& error) { err << "pavu-run: " << failure_text(error) << "\n"; }
@@ -112,14 +142,20 @@ class RowFiles {
 void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
                  std::optional<std::uint32_t> seed, Printer& printer, RowFiles& row_files,
                  const std::string& heading = {}) {
-  MemoryRunEnvironment env(data, output, day_text);
-  std::optional<rows::PredictedDay> predicted;
-  if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
-  else run_prediction(env, seed);
-  if (predicted && row_files.chance_model()) rows::add_model_chances(*predicted, *row_files.chance_model());
+  // The heading first, then the report text as the run makes it; none of it is printed if the day fails.
+  const std::size_t day_start = printer.pending();
   printer.add(heading);
-  printer.add(env.report_text());
-  printer.add(env.betting_text());
+  std::optional<rows::PredictedDay> predicted;
+  try {
+    PrintingRunEnvironment env(data, output, day_text, printer);
+    if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
+    else run_prediction(env, seed);
+    if (predicted && row_files.chance_model()) rows::add_model_chances(*predicted, *row_files.chance_model());
+    printer.add(env.betting_text());
+  } catch (...) {
+    printer.drop_after(day_start);
+    throw;
+  }
   printer.print();
   if (predicted) row_files.write_day(*predicted);
 }

@@ -69,13 +69,15 @@ std::string system_path_text(std::string_view system_bytes) {
   return carried_bytes(system_bytes);
 }
 
-std::filesystem::path os_path(std::string_view sjis_path) {
+std::string os_name(std::string_view sjis_path) {
   std::string utf8 = sjis_to_utf8(sjis_path);
-  if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::filesystem::path(std::string(sjis_path));
-  return std::filesystem::path(restore_carried_bytes(std::move(utf8)));
+  if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::string(sjis_path);
+  return restore_carried_bytes(std::move(utf8));
 }
 
-std::string path_text(std::string_view sjis_path) { return os_path(sjis_path).string(); }
+std::filesystem::path os_path(std::string_view sjis_path) { return std::filesystem::path(os_name(sjis_path)); }
+
+std::string path_text(std::string_view sjis_path) { return os_name(sjis_path); }
 
 void FileContent::resize(std::size_t size) {
   if (size > room_) {
@@ -92,7 +94,8 @@ namespace {
 // Reads the whole file into content (a std::string or a FileContent: resize, data, size).
 template <class Content>
 void read_whole_file(std::string_view sjis_path, Content& content) {
-  const std::filesystem::path name = os_path(sjis_path);
+  // The name as bytes: a filesystem::path would take the name apart into its components first.
+  const std::string name = os_name(sjis_path);
   // Plain reads of the descriptor: a stream buffer would throw its own exception (with the library's
   // words, not the system's) when the path names a folder or a read fails.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

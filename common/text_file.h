@@ -35,6 +35,8 @@ inline constexpr std::string_view kLinkNotFollowed = "a symbolic link, which no 
 // The file-system name of a Shift-JIS path: its UTF-8 form, or the bytes as they are when they are not
 // valid Shift-JIS.
 std::filesystem::path os_path(std::string_view sjis_path);
+// The same name as the bytes the system takes, for the calls that need no path object.
+std::string os_name(std::string_view sjis_path);
 
 // The path text of a name given in the system's own bytes (a command line): its Shift-JIS form when
 // code page 932 spells it exactly, so that it reads like any other path; otherwise (accents, Hangul, bytes

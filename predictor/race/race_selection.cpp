@@ -59,7 +59,16 @@ float recorded_starts_of(std::string_view line, const std::array<std::string_vie
   float starts = 0;
   if (line.size() >= kFirst - 1 + kCounts * f::kCountLength) {
     const char* counts = line.data() + kFirst - 1;
-    for (std::size_t c = 0; c < kCounts; ++c)
+    // Counts of digits and blanks are whole numbers below 1000, and single precision adds sixteen of
+    // them exactly, so their sum in whole numbers is the sum the counts give one by one.
+    unsigned long long whole = 0, count = 0;
+    std::size_t c = 0;
+    while (c < kCounts && read_plain_digits(std::string_view(counts + c * f::kCountLength, f::kCountLength), count)) {
+      whole += count;
+      ++c;
+    }
+    if (c == kCounts) return static_cast<float>(whole);
+    for (c = 0; c < kCounts; ++c)
       starts += read_number_f(std::string_view(counts + c * f::kCountLength, f::kCountLength));
     return starts;
   }

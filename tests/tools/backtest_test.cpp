@@ -190,6 +190,19 @@ TEST(ResultIndex, DayKeysOfCodesAndBlocks) {
   std::string bad_course = line;
   bad_course.replace(637, 2, "11");
   EXPECT_EQ(day_key_of_block(bad_course, 1), std::nullopt);
+
+  // The course, year and month-and-day fields (bytes 1–2, 3–4 and 11–14 of the block) read leniently.
+  struct Field { std::size_t at; const char* bytes; std::optional<DayKey> key; };
+  const Field fields[] = {
+      {637, " 5", 5961214u}, {637, "5 ", 5961214u}, {637, "5.", 5961214u},   {637, "  ", std::nullopt},
+      {637, "-5", std::nullopt}, {637, "5a", 5961214u}, {637, "a5", std::nullopt}, {639, " 0", 5001214u},
+      {647, "121 ", 5960121u}, {647, "1 14", 5960114u}, {647, "12.5", std::nullopt}, {647, "1232", std::nullopt},
+  };
+  for (const Field& f : fields) {
+    std::string changed = line;
+    changed.replace(f.at, 2 + (f.at == 647 ? 2 : 0), f.bytes);
+    EXPECT_EQ(day_key_of_block(changed, 1), f.key) << f.at << " '" << f.bytes << "'";
+  }
 }
 
 TEST(ResultIndex, FindsOneResultPerNameAndDayAndNeverGuesses) {

@@ -108,9 +108,22 @@ int short_whole_number(std::string_view field) {
 // The day key of block `block`, known to lie within the line up to its last field read.
 std::optional<DayKey> day_key_of_whole_block(const char* block) {
   auto field = [&](ByteField f) { return std::string_view(block + f.pos - 1, f.len); };
-  int course = short_whole_number(field(past_race_field::kCourseNumber));
-  int year = short_whole_number(field(past_race_field::kYear));
-  int month_day = short_whole_number(field(past_race_field::kMonthDay));
+  // Most blocks hold the three fields as digits only, which are read here at once.
+  auto digits = [](std::string_view f, int& value) {
+    value = 0;
+    for (char c : f) {
+      if (static_cast<unsigned>(c - '0') > 9) return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  };
+  int course, year, month_day;
+  if (!digits(field(past_race_field::kCourseNumber), course) || !digits(field(past_race_field::kYear), year) ||
+      !digits(field(past_race_field::kMonthDay), month_day)) {
+    course = short_whole_number(field(past_race_field::kCourseNumber));
+    year = short_whole_number(field(past_race_field::kYear));
+    month_day = short_whole_number(field(past_race_field::kMonthDay));
+  }
   int month = month_day / 100, day = month_day % 100;
   if (course < 1 || course > 10 || year < 0 || year > 99 || month < 1 || month > 12 || day < 1 || day > 31)
     return std::nullopt;

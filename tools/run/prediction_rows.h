@@ -38,6 +38,8 @@ struct PredictedDay {
 // Keeps every race the scoring predicts, in run order, as the scoring tells of it.
 class PredictedRaceRecorder : public ScoredRaceObserver {
  public:
+  PredictedRaceRecorder() { races_.reserve(12); }  // a meeting day holds up to 12 races, seldom more
+
   void race_scored(const LoadedRace& race, const RaceOutcome& outcome, const Combinations& combinations) override;
 
   std::vector<PredictedRace>& races() { return races_; }

@@ -64,10 +64,11 @@ std::string display_name(std::string_view name) {
   // Walk the characters so that the second byte of a double-byte character is never taken for a blank.
   std::size_t end = 0, pos = 0;
   while (pos < name.size()) {
-    std::size_t len = sjis_char_length(name, pos);
-    std::string_view character = name.substr(pos, len);
+    const std::size_t len = sjis_char_length(name, pos);
+    const bool blank = len == 1 ? name[pos] == ' '
+                                : name[pos] == full_width_blank[0] && name[pos + 1] == full_width_blank[1];
     pos += len;
-    if (character != " " && character != full_width_blank) end = pos;
+    if (!blank) end = pos;
   }
   return sjis_to_utf8(name.substr(0, end));
 }

@@ -115,6 +115,18 @@ void run_trials(std::span<const float> overall_scores, std::size_t n, const floa
     for (std::size_t p = 0; p < kCountedPlaces; ++p) counts[r][p] = place_counts[p][r / kLanes][r % kLanes];
 }
 
+// The rate of each count of trials: count ÷ 78, or 0 when that is below 0.1 (the division is exact
+// IEEE single precision, at compile time as at run time).
+constexpr std::array<float, kTrials + 1> kRateOfCount = [] {
+  constexpr float kSmallRate = 0.1f;
+  std::array<float, kTrials + 1> rates{};
+  for (int count = 1; count <= kTrials; ++count) {
+    const float rate = static_cast<float>(count) / static_cast<float>(kTrials);
+    rates[static_cast<std::size_t>(count)] = rate < kSmallRate ? 0.0f : rate;
+  }
+  return rates;
+}();
+
 template <typename Source>
 PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
   const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
@@ -130,15 +142,10 @@ PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
     default: run_trials<kFullGroups>(overall_scores, n, factors.data(), counts); break;
   }
 
-  constexpr float kSmallRate = 0.1f;
   PlaceRates rates{};
-  for (std::size_t r = 0; r < n; ++r) {
-    for (std::size_t place = 0; place < kCountedPlaces; ++place) {
-      int count = counts[r][place];
-      float rate = count == 0 ? 0.0f : static_cast<float>(count) / static_cast<float>(kTrials);
-      rates[r][place] = rate < kSmallRate ? 0.0f : rate;
-    }
-  }
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t place = 0; place < kCountedPlaces; ++place)
+      rates[r][place] = kRateOfCount[static_cast<std::size_t>(counts[r][place])];
   return rates;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace pavu {
@@ -27,51 +28,61 @@ class SplitMix64 {
 };
 
 // Lanes independent xoshiro128++ generators (Blackman and Vigna: 128 bits of state, 32-bit numbers),
-// stepped together. The state is held lane by lane in four words, so one step is a loop of fixed length
-// over the lanes that the compiler turns into vector operations.
+// stepped together. Each word of the state is held for four lanes at a time in the compilers' vector
+// type (GCC's and Clang's), so a step is a few vector operations whatever the optimisation level, each
+// lane the same integer arithmetic as one generator alone.
 template <std::size_t Lanes>
 class Xoshiro128PlusPlusLanes {
  public:
+  static_assert(Lanes % 4 == 0);
   using LaneState = std::array<std::uint32_t, 4>;
 
   // No lane may start from all zeros (it would stay there).
   explicit Xoshiro128PlusPlusLanes(const std::array<LaneState, Lanes>& states) {
-    for (std::size_t k = 0; k < Lanes; ++k) {
-      s0_[k] = states[k][0];
-      s1_[k] = states[k][1];
-      s2_[k] = states[k][2];
-      s3_[k] = states[k][3];
-    }
+    for (std::size_t k = 0; k < Lanes; ++k)
+      for (std::size_t w = 0; w < 4; ++w) state_[w][k / 4][k % 4] = states[k][w];
   }
 
   // The next number of every lane, lane k's at out[k].
   void step(std::uint32_t* out) { steps(out, 1); }
   // The next `count` steps: step s at out[s × Lanes] to out[s × Lanes + Lanes − 1]. The state is worked
-  // on in copies of its own, which out cannot overlap, so the loop over the lanes becomes vector steps.
+  // on in copies of its own, which stay in registers.
   void steps(std::uint32_t* out, std::size_t count) {
-    std::array<std::uint32_t, Lanes> s0 = s0_, s1 = s1_, s2 = s2_, s3 = s3_;
+    FourWords s0[kGroups], s1[kGroups], s2[kGroups], s3[kGroups];
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      s0[g] = state_[0][g];
+      s1[g] = state_[1][g];
+      s2[g] = state_[2][g];
+      s3[g] = state_[3][g];
+    }
     for (std::size_t step = 0; step < count; ++step, out += Lanes) {
-      for (std::size_t k = 0; k < Lanes; ++k) {
-        out[k] = rotl(s0[k] + s3[k], 7) + s0[k];
-        const std::uint32_t t = s1[k] << 9;
-        s2[k] ^= s0[k];
-        s3[k] ^= s1[k];
-        s1[k] ^= s2[k];
-        s0[k] ^= s3[k];
-        s2[k] ^= t;
-        s3[k] = rotl(s3[k], 11);
+#pragma GCC unroll 4
+      for (std::size_t g = 0; g < kGroups; ++g) {
+        const FourWords number = rotl(s0[g] + s3[g], 7) + s0[g];
+        std::memcpy(out + 4 * g, &number, sizeof number);
+        const FourWords t = s1[g] << 9;
+        s2[g] ^= s0[g];
+        s3[g] ^= s1[g];
+        s1[g] ^= s2[g];
+        s0[g] ^= s3[g];
+        s2[g] ^= t;
+        s3[g] = rotl(s3[g], 11);
       }
     }
-    s0_ = s0;
-    s1_ = s1;
-    s2_ = s2;
-    s3_ = s3;
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      state_[0][g] = s0[g];
+      state_[1][g] = s1[g];
+      state_[2][g] = s2[g];
+      state_[3][g] = s3[g];
+    }
   }
 
  private:
-  static std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+  typedef std::uint32_t FourWords __attribute__((vector_size(16)));
+  static constexpr std::size_t kGroups = Lanes / 4;
+  static FourWords rotl(FourWords x, int k) { return (x << k) | (x >> (32 - k)); }
 
-  std::array<std::uint32_t, Lanes> s0_, s1_, s2_, s3_;
+  FourWords state_[4][kGroups];  // word w of lane k at [w][k / 4][k % 4]
 };
 
 // Where the simulation takes its numbers from; tests put a scripted sequence behind it.

@@ -74,14 +74,25 @@ TEST(RandomSource, LanesGiveTheReferenceNumbersOfXoshiro128PlusPlus) {
     lanes.step(step.data());
     EXPECT_EQ(step[0], number);
   }
-  // Every lane is a generator of its own: lane 7 stepped alone gives the same numbers.
+  // Every lane is a generator of its own: each gives the numbers of xoshiro128++ from its start, here
+  // stepped one number at a time as its authors write it.
   Xoshiro128PlusPlusLanes<8> again(starts);
-  Xoshiro128PlusPlusLanes<1> alone(std::array<LaneState, 1>{starts[7]});
+  std::array<LaneState, 8> alone = starts;
+  auto rotl = [](std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); };
   for (int i = 0; i < 100; ++i) {
-    std::uint32_t single = 0;
     again.step(step.data());
-    alone.step(&single);
-    ASSERT_EQ(step[7], single) << i;
+    for (std::size_t k = 0; k < 8; ++k) {
+      std::array<std::uint32_t, 4>& s = alone[k];
+      const std::uint32_t number = rotl(s[0] + s[3], 7) + s[0];
+      const std::uint32_t t = s[1] << 9;
+      s[2] ^= s[0];
+      s[3] ^= s[1];
+      s[1] ^= s[2];
+      s[0] ^= s[3];
+      s[2] ^= t;
+      s[3] = rotl(s[3], 11);
+      ASSERT_EQ(step[k], number) << "lane " << k << ", step " << i;
+    }
   }
 }
 

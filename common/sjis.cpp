@@ -145,66 +145,8 @@ class Utf8Table {
   // not one, or a lead byte at the end, becomes U+FFFD and the conversion goes on at the next byte.
   // With lf_line_ends, CR LF becomes LF. Writes at `dst`, which has room(n) bytes; returns the end.
   char* put(char* dst, std::string_view sjis_text, bool lf_line_ends) const {
-    const std::size_t n = sjis_text.size();
-    const auto* in = reinterpret_cast<const unsigned char*>(sjis_text.data());
-    std::size_t i = 0;
-    while (i < n) {
-      // Most of a printed text is runs of ASCII that iconv leaves as it is: eight bytes at a time are
-      // copied, and the copy goes on after the last of them before the first byte that needs more (a
-      // byte with its high bit set, or a CR when line ends change).
-      if (ascii_as_is_) {
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
-        while (i + 8 <= n) {
-          std::uint64_t word;
-          std::memcpy(&word, in + i, 8);
-          std::memcpy(dst, &word, 8);
-          std::uint64_t stops = word & kHighBits;
-          if (lf_line_ends) {
-            // The lowest flagged byte is exactly the first CR: a false flag can only follow a true one.
-            const std::uint64_t cr = word ^ (kOnes * '\r');
-            stops |= (cr - kOnes) & ~cr & kHighBits;
-          }
-          if (stops == 0) {
-            dst += 8;
-            i += 8;
-            continue;
-          }
-          const std::size_t plain = first_flagged_byte(stops);
-          dst += plain;
-          i += plain;
-          break;
-        }
-        if (i >= n) break;
-      }
-      // Characters one at a time until the next ASCII byte that needs nothing.
-      do {
-        const unsigned char b = in[i];
-        if (lead_index_[b] != 0 && i + 1 < n) {
-          const Utf8Unit& pair = pair_unit(b, in[i + 1]);
-          if (pair.length != 0) {
-            std::memcpy(dst, &pair, kUnitCopy);
-            dst += pair.length;
-            i += 2;
-            continue;
-          }
-        }
-        if (lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n') {
-          // The LF that follows is kept as it is.
-          ++i;
-          continue;
-        }
-        const Utf8Unit& unit = single_[b];
-        if (unit.length == 0) {
-          std::memcpy(dst, kReplacement.data(), kReplacement.size());
-          dst += kReplacement.size();
-        } else {
-          std::memcpy(dst, &unit, kUnitCopy);
-          dst += unit.length;
-        }
-        ++i;
-      } while (i < n && (!ascii_as_is_ || i + 8 > n || (in[i] & 0x80) != 0 || (lf_line_ends && in[i] == '\r')));
-    }
-    return dst;
+    if (!ascii_as_is_) return put_each(dst, sjis_text, 0, lf_line_ends);
+    return lf_line_ends ? put_runs<true>(dst, sjis_text) : put_runs<false>(dst, sjis_text);
   }
 
   // The most bytes put() writes for n bytes of text, its copies beyond the end included.
@@ -217,6 +159,108 @@ class Utf8Table {
   }
 
  private:
+  // Most of a printed text is runs of ASCII, which iconv leaves as they are (checked when the table is
+  // built), between double-byte characters and line ends. Eight bytes at a time are copied, and the
+  // copy goes on after the last of them before the first byte that needs more: one with its high bit
+  // set, or a CR when line ends change. The table's parts are taken into locals first: the stores of
+  // the text could otherwise be its own bytes for all the compiler knows, and it would load them anew
+  // after every store.
+  template <bool kLfLineEnds>
+  char* put_runs(char* dst, std::string_view sjis_text) const {
+    const std::size_t n = sjis_text.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(sjis_text.data());
+    const std::uint8_t* const lead_index = lead_index_.data();
+    const Utf8Unit* const pairs = pairs_.data();
+    const Utf8Unit* const single = single_.data();
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      std::memcpy(dst, &word, 8);
+      std::uint64_t stops = word & kHighBits;
+      if constexpr (kLfLineEnds) {
+        // The lowest flagged byte is exactly the first CR: a false flag can only follow a true one.
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        stops |= (cr - kOnes) & ~cr & kHighBits;
+      }
+      if (stops == 0) {
+        dst += 8;
+        i += 8;
+        continue;
+      }
+      const std::size_t plain = first_flagged_byte(stops);
+      dst += plain;
+      i += plain;
+      if (i + 8 > n) break;
+      // The characters that need more, one after another, while the text has eight bytes left (so the
+      // byte after each is the text's own).
+      for (;;) {
+        const unsigned char b = in[i];
+        if (kLfLineEnds && b == '\r') {
+          if (in[i + 1] == '\n') {
+            *dst++ = '\n';
+            i += 2;
+          } else {
+            *dst++ = '\r';
+            ++i;
+          }
+        } else {
+          const std::uint8_t lead = lead_index[b];
+          const Utf8Unit* unit = &single[b];
+          std::size_t used = 1;
+          if (lead != 0) {
+            const Utf8Unit& pair = pairs[static_cast<std::size_t>(lead - 1) * 256 + in[i + 1]];
+            if (pair.length != 0) {
+              unit = &pair;
+              used = 2;
+            }
+          }
+          if (unit->length == 0) {
+            std::memcpy(dst, kReplacement.data(), kReplacement.size());
+            dst += kReplacement.size();
+          } else {
+            std::memcpy(dst, unit, kUnitCopy);
+            dst += unit->length;
+          }
+          i += used;
+        }
+        if (i + 8 > n) break;
+        const unsigned char next = in[i];
+        if ((next & 0x80) == 0 && !(kLfLineEnds && next == '\r')) break;
+      }
+    }
+    return put_each(dst, sjis_text, i, kLfLineEnds);
+  }
+
+  // The same, one character at a time from byte `from` on: for the last few bytes of a text, and for
+  // a code page that would change some ASCII byte.
+  char* put_each(char* dst, std::string_view sjis_text, std::size_t from, bool lf_line_ends) const {
+    const std::size_t n = sjis_text.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(sjis_text.data());
+    for (std::size_t i = from; i < n;) {
+      const unsigned char b = in[i];
+      const Utf8Unit* unit = &single_[b];
+      std::size_t used = 1;
+      if (lead_index_[b] != 0 && i + 1 < n) {
+        const Utf8Unit& pair = pair_unit(b, in[i + 1]);
+        if (pair.length != 0) {
+          unit = &pair;
+          used = 2;
+        }
+      }
+      if (unit->length == 0) {
+        std::memcpy(dst, kReplacement.data(), kReplacement.size());
+        dst += kReplacement.size();
+      } else if (!(lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n')) {
+        std::memcpy(dst, unit, kUnitCopy);
+        dst += unit->length;
+      }
+      i += used;
+    }
+    return dst;
+  }
+
   Utf8Unit& pair_unit(unsigned char lead, unsigned char trail) {
     return pairs_[static_cast<std::size_t>(lead_index_[lead] - 1) * 256 + trail];
   }

@@ -123,6 +123,25 @@ TEST(Sjis, PrintsLinesWithLineFeeds) {
   }
 }
 
+// A text that is part of a longer one ends where it ends: a lead byte or CR last in it is not joined to
+// the byte after it, wherever it falls in the eight-byte steps.
+TEST(Sjis, ConvertsOnlyTheTextGiven) {
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (const std::string last : {"\x82", "\r"}) {
+      // What follows would make a character of it: あ after the lead byte, LF after the CR.
+      const std::string whole = std::string(length - 1, 'a') + last + (last == "\r" ? "\n" : "\xA0") + std::string(16, 'b');
+      const std::string_view part = std::string_view(whole).substr(0, length);
+      const std::string alone(part);
+      EXPECT_EQ(sjis_to_utf8(part), sjis_to_utf8_through_iconv(alone)) << length;
+      std::string lines, expected;
+      append_sjis_lines_as_utf8(lines, part);
+      append_sjis_lines_as_utf8(expected, alone);
+      EXPECT_EQ(lines, expected) << length;
+      EXPECT_EQ(lines.back(), last == "\r" ? '\r' : '\xBD') << length;
+    }
+  }
+}
+
 TEST(Sjis, MakesFullWidth) {
   EXPECT_EQ(to_full_width("24 5"), sjis("２４　５"));
   EXPECT_EQ(to_full_width("A"), sjis("Ａ"));

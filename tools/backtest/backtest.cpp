@@ -1,6 +1,7 @@
 #include "tools/backtest/backtest.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <numeric>
 
@@ -59,13 +60,23 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
            " lines where the race cards announce " + std::to_string(announced) + ")";
   lines.resize(announced);  // lines past those the race cards announce belong to no runner
 
-  // Names borne on more than one line, each told to the index once: side by side once sorted.
-  std::vector<std::string_view> names;
+  // Names borne on more than one line, each told to the index once: side by side once sorted by their
+  // hash first, so that the sort seldom compares the names' bytes.
+  struct Name {
+    std::size_t hash;
+    std::string_view bytes;
+    bool operator<(const Name& other) const { return hash != other.hash ? hash < other.hash : bytes < other.bytes; }
+  };
+  std::vector<Name> names;
   names.reserve(lines.size());
-  for (std::string_view line : lines) names.push_back(cut_field(line, horse_record_field::kHorseName));
+  for (std::string_view line : lines) {
+    const std::string_view name = cut_field(line, horse_record_field::kHorseName);
+    names.push_back({std::hash<std::string_view>{}(name), name});
+  }
   std::sort(names.begin(), names.end());
+  auto same = [&](std::size_t i, std::size_t j) { return names[i].hash == names[j].hash && names[i].bytes == names[j].bytes; };
   for (std::size_t i = 1; i < names.size(); ++i)
-    if (names[i] == names[i - 1] && (i == 1 || names[i - 1] != names[i - 2])) index.mark_shared_name(names[i], key);
+    if (same(i, i - 1) && (i == 1 || !same(i - 1, i - 2))) index.mark_shared_name(names[i].bytes, key);
   for (std::string_view line : lines) index.add_line(line);
   return std::nullopt;
 }

@@ -15,9 +15,10 @@ namespace pavu {
 
 DayLock::DayLock(std::string_view sjis_betting_path) {
   const std::string path(sjis_betting_path);
-  // A descriptor of its own: the writes open and close the file as they go, which must not drop the
-  // lock (flock belongs to this open file, unlike fcntl's locks, which any close in the process drops).
-  fd_ = open_for_writing(path, os_path(path), O_RDONLY | O_CREAT | O_NOCTTY);
+  // Opened to be written as well, so that the betting file can be written through this very descriptor
+  // (see release). flock belongs to this open file, unlike fcntl's locks, which any close of the file in
+  // the process drops. Read and write: a pipe standing at the name does not hold the open up.
+  fd_ = open_for_writing(path, os_path(path), O_RDWR | O_CREAT | O_NOCTTY);
   int result;
   do result = ::flock(fd_, LOCK_EX | LOCK_NB);
   while (result != 0 && errno == EINTR);
@@ -28,6 +29,8 @@ DayLock::DayLock(std::string_view sjis_betting_path) {
     throw FileError(path, lock_errno == EWOULDBLOCK ? std::string(kDayBeingPredicted) : std::strerror(lock_errno));
   }
 }
+
+int DayLock::release() { return std::exchange(fd_, -1); }
 
 DayLock::~DayLock() {
   if (fd_ >= 0) ::close(fd_);

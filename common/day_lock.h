@@ -1,5 +1,6 @@
 // One prediction run per meeting day and output folder at a time. A run holds an advisory lock
-// (flock) on the day's betting file from before it empties the file until the run is over; the system
+// (flock) on the day's betting file from before it empties the file until the run is over (until the
+// file is closed at its end, or the run fails); the system
 // drops the lock when the process ends, however it ends. A second run of the same day into the same
 // folder, from this program or another, does not wait: it fails at once saying that the day is being
 // predicted, so two runs never interleave their lines in one betting file.
@@ -18,6 +19,10 @@ class DayLock {
   // kLinkNotFollowed) when the name is a symbolic link, FileError(path, the system's reason) when the
   // file cannot be opened.
   explicit DayLock(std::string_view sjis_betting_path);
+  // Hands the locked descriptor, open for reading and writing at the start of the file, to the writer of
+  // the betting file (OutputTextFile), so that the file is opened once: the lock then lasts until that
+  // writer closes the file.
+  int release();
   ~DayLock();
   DayLock(DayLock&& other) noexcept;
   DayLock& operator=(DayLock&& other) noexcept;

@@ -228,6 +228,19 @@ OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sj
   length_at_open_ = length_ = regular_ ? static_cast<long long>(status.st_size) : 0;
 }
 
+OutputTextFile::OutputTextFile(std::string_view sjis_path, int fd) : path_(sjis_path), name_(os_path(sjis_path)), fd_(fd) {
+  // Emptying tells a regular file too: a device or a pipe has no length (EINVAL) and is written as it is.
+  if (::ftruncate(fd_, 0) == 0) {
+    regular_ = true;
+    return;
+  }
+  const int truncate_errno = errno;
+  if (truncate_errno == EINVAL) return;
+  ::close(fd_);
+  fd_ = -1;
+  throw FileError(path_, std::strerror(truncate_errno));
+}
+
 OutputTextFile::~OutputTextFile() {
   if (fd_ >= 0) ::close(fd_);
 }

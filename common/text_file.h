@@ -100,6 +100,10 @@ class OutputTextFile {
  public:
   enum class Mode { create, append };
   OutputTextFile(std::string_view sjis_path, Mode mode);
+  // The file on `fd`, a descriptor open for writing at the start of the file (the day lock's, see
+  // DayLock::release), which it owns from now on: the file is emptied, as Mode::create would, and written
+  // from its start.
+  OutputTextFile(std::string_view sjis_path, int fd);
   // Closes the file without a report when close() was not called (the run already failed).
   ~OutputTextFile();
   OutputTextFile(const OutputTextFile&) = delete;

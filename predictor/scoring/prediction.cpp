@@ -42,18 +42,20 @@ void PredictorScoring::start_run(const RunContext& run) {
   const std::string line = meeting_line(race_one_summary(run));
   report_file_.reset();
   betting_file_.reset();
-  // The lock first: the file is emptied only by the run that holds it.
-  day_lock_.reset();
-  day_lock_.emplace(betting_file_path(run));
-  betting_file_.emplace(betting_file_path(run), OutputTextFile::Mode::create);
+  // The lock first: the file is emptied only by the run that holds it. The betting file is written
+  // through the lock's own descriptor, so that it is opened once, and the lock lasts until it is closed.
+  DayLock lock(betting_file_path(run));
+  betting_file_.emplace(betting_file_path(run), lock.release());
   betting_file_->write(betting_file_header(line));
   run.env.set_betting_text(betting_text_header(line));
 }
 
 void PredictorScoring::finish_run(const RunContext& run) {
   static_cast<void>(run);
-  if (betting_file_) betting_file_->close();
+  // The betting file last: closing it ends the day's lock, which keeps another run of the day from
+  // appending to the report file before it is closed.
   if (report_file_) report_file_->close();
+  if (betting_file_) betting_file_->close();
 }
 
 void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {

@@ -67,8 +67,8 @@ class PredictorScoring : public RaceScoring {
   RandomSource& random_;
   ScoringOutput output_;
   ScoredRaceObserver* observer_;
-  std::optional<DayLock> day_lock_;  // held from start_run until this scoring is destroyed
-  // Open from the start of the run (the betting file) or from the first race written (the report file).
+  // Open from the start of the run (the betting file, which holds the day's lock) or from the first race
+  // written (the report file), until the end of the run or until this scoring is destroyed.
   std::optional<OutputTextFile> betting_file_, report_file_;
   std::string piece_;  // the line or block being written, its room kept from race to race
   ReportBlock block_;  // the race's report block, its room kept from race to race

@@ -32,6 +32,30 @@ TEST(DayLock, ASecondRunOfTheDayFailsAtOnceUntilTheFirstEnds) {
   DayLock again(betting);
 }
 
+// The run writes the betting file through the lock's own descriptor: the file is emptied only then, and
+// the lock lasts while the file is open, however it ends.
+TEST(DayLock, TheBettingFileWrittenThroughTheLockHoldsItUntilClosed) {
+  test::TempFolder folder;
+  const std::string betting = folder.prefix() + "K9612155.003";
+  write_text_file(betting, "an earlier run's lines, longer than the new ones\r\n");
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed at the end of the run" : "dropped by a failed run");
+    std::optional<OutputTextFile> file;
+    {
+      DayLock lock(betting);
+      file.emplace(betting, lock.release());
+    }
+    EXPECT_EQ(test::read_file(betting), "") << "emptied when the betting file is started";
+    file->write("header\r\n");
+    EXPECT_EQ(test::file_error_of([&] { DayLock second(betting); }),
+              (test::ThrownFileError{betting, std::string(kDayBeingPredicted)}));
+    if (closed) file->close();
+    file.reset();
+    EXPECT_EQ(test::read_file(betting), "header\r\n");
+    DayLock again(betting);
+  }
+}
+
 TEST(DayLock, AFileThatCannotBeOpenedIsNamedWithTheSystemsReason) {
   test::TempFolder folder;
   const std::string betting = folder.prefix() + "missing/K9612155.003";

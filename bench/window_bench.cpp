@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -185,10 +187,10 @@ QWidget* user_control(pavu::Shell& shell, std::string_view window, std::string_v
 Round window_round(const fs::path& root, const fs::path& out, const std::string& expected_report,
                    const std::string& expected_betting, const fs::path& screenshot) {
   fs::create_directories(out);
-  {
-    std::ofstream config(root / "PAVU.CFG", std::ios::binary | std::ios::trunc);
-    config << (root / "data").string() << "/," << out.string() << "/\r\n";
-    if (!config) fail("cannot write " + (root / "PAVU.CFG").string());
+  try {
+    pavu::write_text_file((root / "PAVU.CFG").string(), (root / "data").string() + "/," + out.string() + "/\r\n");
+  } catch (const pavu::FileError& error) {
+    fail(std::string("cannot write ") + error.what());
   }
   std::string failure;
   auto shell = std::make_unique<pavu::Shell>(pavu::ShellServices{
@@ -240,8 +242,18 @@ Round window_round(const fs::path& root, const fs::path& out, const std::string&
     fail("the result windows do not hold the texts of the run");
   if (!screenshot.empty()) {
     settle();
-    if (!screen->grabWindow(0).save(QString::fromStdString(screenshot.string())))
-      fail("cannot save the screenshot " + screenshot.string());
+    // Made in memory and written by the program's own writer, which writes through no link standing at
+    // the name.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !screen->grabWindow(0).save(&buffer, "PNG"))
+      fail("cannot make the screenshot " + screenshot.string());
+    try {
+      pavu::write_text_file(pavu::system_path_text(screenshot.string()),
+                            std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    } catch (const pavu::FileError& error) {
+      fail(std::string("cannot save the screenshot: ") + error.what());
+    }
   }
   shell->end_program();
   shell.reset();

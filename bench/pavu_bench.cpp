@@ -125,16 +125,19 @@ void BM_RunFrameOnly(benchmark::State& state) {
   state.counters["days/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Merely reading the day's two files into lines.
+// Merely reading the day's two files into lines, as the run reads them: each file whole, with a view of
+// each of its lines.
 void BM_ReadMeetingDay(benchmark::State& state) {
   BenchDays& days = bench_days();
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& code = days.codes[next++ % days.codes.size()];
-    auto cards = pavu::read_lines(days.data + pavu::race_card_file_name(code));
-    auto horses = pavu::read_lines(days.data + pavu::horse_record_file_name(code));
-    benchmark::DoNotOptimize(cards.data());
-    benchmark::DoNotOptimize(horses.data());
+    const pavu::FileContent cards = pavu::read_file_content(days.data + pavu::race_card_file_name(code));
+    const pavu::FileContent horses = pavu::read_file_content(days.data + pavu::horse_record_file_name(code));
+    auto card_lines = pavu::line_views(cards.text());
+    auto horse_lines = pavu::line_views(horses.text());
+    benchmark::DoNotOptimize(card_lines.data());
+    benchmark::DoNotOptimize(horse_lines.data());
   }
   state.counters["days/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -1,5 +1,7 @@
 #include "common/racecourse.h"
 
+#include <cstring>
+
 #include "common/sjis.h"
 
 namespace pavu {
@@ -33,8 +35,11 @@ const Racecourse* racecourse_by_course_number(int course_number) {
 }
 
 const Racecourse* racecourse_by_name(std::string_view sjis_name) {
+  // Every name is four bytes: compared as one word each, as the run looks up its course for every race.
+  constexpr std::size_t kNameBytes = 4;
+  if (sjis_name.size() != kNameBytes) return nullptr;
   for (const Racecourse& course : racecourses())
-    if (course.name == sjis_name) return &course;
+    if (std::memcmp(course.name.data(), sjis_name.data(), kNameBytes) == 0) return &course;
   return nullptr;
 }
 

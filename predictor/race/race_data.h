@@ -24,8 +24,13 @@ class FieldText {
   FieldText() = default;
   FieldText(std::string_view text) { *this = text; }
   FieldText& operator=(std::string_view text) {
-    size_ = static_cast<unsigned char>(text.size() < N ? text.size() : N);
-    if (size_ > 0) std::memcpy(bytes_.data(), text.data(), size_);
+    if (text.size() >= N) {
+      std::memcpy(bytes_.data(), text.data(), N);  // the whole field, as a line that holds it gives it
+      size_ = N;
+    } else {
+      size_ = static_cast<unsigned char>(text.size());
+      if (size_ > 0) std::memcpy(bytes_.data(), text.data(), size_);
+    }
     return *this;
   }
   operator std::string_view() const { return {bytes_.data(), size_}; }

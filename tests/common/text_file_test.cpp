@@ -39,6 +39,28 @@ TEST_F(TextFileTest, SplitsLinesAtCrLf) {
   EXPECT_EQ(read_lines(path("c")), (std::vector<std::string>{std::string("x\0y", 3)}));
 }
 
+// Only LF ends a line, and only the CR right before it goes with it: a CR alone stays in its line, as
+// does every CR but the last before an LF; a last line without LF still counts, without a CR at its end.
+TEST(LineViews, OnlyLfEndsALine) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string_view> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\n", {"a"}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\rb\r\nc", {"a\rb", "c"}},
+      {"a\r\r\n", {"a\r"}},
+      {"\r", {""}},
+      {"x\r", {"x"}},
+      {"\n\n", {"", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(line_views(c.text), c.lines) << testing::PrintToString(std::string(c.text));
+}
+
 TEST_F(TextFileTest, ReadsFilesLongerThanOneReadBlock) {
   // Lines of 137 bytes put line ends, CR and LF apart too, across every 64 KB block boundary.
   std::string text;

@@ -79,8 +79,8 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
 
   write_report_block(block_, race_one_summary(run), race, outcome);
   if (!report_file_) report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
-  report_file_->write(block_.file_text);
-  run.env.append_report_lines(block_.window_text);
+  report_file_->write(block_.file_text());
+  run.env.append_report_lines(block_.window_text());
 }
 
 void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,

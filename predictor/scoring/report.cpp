@@ -148,41 +148,80 @@ std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, 
   return line_text([&](char* at) { return put_place_rate_line(at, race, outcome, runner); }, kLineRoom);
 }
 
+namespace {
+
+// The longest line copied in one fixed-size piece; it is copied whole even when the line is shorter,
+// as a few wide moves cost less than a copy of the exact length. Both the text copied from and the room
+// copied to have this much beyond the line's start.
+constexpr std::size_t kLineCopy = 96;
+static_assert(kLineCopy <= kLineRoom);
+
+char* copy_line(char* to, const char* from, std::size_t length) {
+  if (length <= kLineCopy) std::memcpy(to, from, kLineCopy);
+  else std::memcpy(to, from, length);
+  return to + length;
+}
+
+// A fixed text of the block (rule or table header) with room behind it for copy_line.
+struct FixedLine {
+  explicit FixedLine(std::string_view text) : length(text.size()) {
+    bytes.assign(std::max(text.size(), kLineCopy), ' ');
+    bytes.replace(0, text.size(), text);
+  }
+  char* put_at(char* at) const { return copy_line(at, bytes.data(), length); }
+
+  std::string bytes;
+  std::size_t length;
+};
+
+struct FixedLines {
+  FixedLine file_rule{report_rule(false)}, window_rule{report_rule(true)};
+  FixedLine file_rating_header{rating_table_header(false)}, window_rating_header{rating_table_header(true)};
+  FixedLine file_place_rate_header{place_rate_table_header(false)};
+  FixedLine window_place_rate_header{place_rate_table_header(true)};
+};
+
+const FixedLines& fixed_lines() {
+  static const FixedLines lines;
+  return lines;
+}
+
+}  // namespace
+
 void write_report_block(ReportBlock& block, std::string_view race_one_summary, const LoadedRace& race,
                         const RaceOutcome& outcome) {
-  // Each text is sized once for the longest block these runners can give and cut to what was written;
-  // the room stays from race to race, so after the first race nothing is allocated.
+  // Each text gets room for the longest block these runners can give; it is only ever grown, so after
+  // the first races nothing is allocated or cleared.
   const int runners = std::max(outcome.ranking.runner_count, 0);
   std::size_t room = (9 + 2 * static_cast<std::size_t>(runners)) * (kLineRoom + 2);
   for (int i = 0; i < runners; ++i)
     room += outcome.prediction_marks[static_cast<std::size_t>(i)].size() +
             outcome.scores.rest_marks[static_cast<std::size_t>(i)].size();
-  block.file_text.resize(room);
-  block.window_text.resize(room);
-  char* file = block.file_text.data();
-  char* window = block.window_text.data();
+  if (block.file_room.size() < room) block.file_room.resize(room);
+  if (block.window_room.size() < room) block.window_room.resize(room);
+  char* const file_start = block.file_room.data();
+  char* const window_start = block.window_room.data();
+  char* file = file_start;
+  char* window = window_start;
+  const FixedLines& fixed = fixed_lines();
 
   const auto end_line = [](char* at) { return put(at, "\r\n"); };
   // A line the same in both but for what the file leaves out at its start.
   const auto copy_to_file = [&](const char* line, const char* line_end) {
-    file = end_line(put(file, std::string_view(line, static_cast<std::size_t>(line_end - line))));
+    file = end_line(copy_line(file, line, static_cast<std::size_t>(line_end - line)));
   };
-  const auto rules = [&] {
-    file = end_line(put(file, report_rule(false)));
-    window = end_line(put(window, report_rule(true)));
-  };
-  const auto headers = [&](const std::string& file_header, const std::string& window_header) {
-    file = end_line(put(file, file_header));
-    window = end_line(put(window, window_header));
+  const auto both = [&](const FixedLine& file_line, const FixedLine& window_line) {
+    file = end_line(file_line.put_at(file));
+    window = end_line(window_line.put_at(window));
   };
 
-  rules();
+  both(fixed.file_rule, fixed.window_rule);
   char* line = window;
   window = put_race_header_line(window, race_one_summary, race.summary, race.number);
   copy_to_file(line, window);
   window = end_line(window);
-  rules();
-  headers(rating_table_header(false), rating_table_header(true));
+  both(fixed.file_rule, fixed.window_rule);
+  both(fixed.file_rating_header, fixed.window_rating_header);
   // A rating line of the window is that of the file after one more leading blank, so it is built once.
   for (int runner = 1; runner <= runners; ++runner) {
     line = window;
@@ -190,17 +229,17 @@ void write_report_block(ReportBlock& block, std::string_view race_one_summary, c
     copy_to_file(line + 1, window);
     window = end_line(window);
   }
-  rules();
-  headers(place_rate_table_header(false), place_rate_table_header(true));
+  both(fixed.file_rule, fixed.window_rule);
+  both(fixed.file_place_rate_header, fixed.window_place_rate_header);
   // The place-rate lines are the same in both: written to the window, then copied as one piece.
   line = window;
   for (int runner = 1; runner <= runners; ++runner)
     window = end_line(put_place_rate_line(window, race, outcome, runner));
   file = put(file, std::string_view(line, static_cast<std::size_t>(window - line)));
-  rules();
+  both(fixed.file_rule, fixed.window_rule);
 
-  block.file_text.resize(static_cast<std::size_t>(file - block.file_text.data()));
-  block.window_text.resize(static_cast<std::size_t>(window - block.window_text.data()));
+  block.file_size = static_cast<std::size_t>(file - file_start);
+  block.window_size = static_cast<std::size_t>(window - window_start);
 }
 
 ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome) {

@@ -3,6 +3,7 @@
 // and headers in the window's widths, line by line to the report text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,14 @@ const std::string& report_rule(bool window);
 std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window);
 std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner);
 
+// A race's block in its two forms, every line ended by CR LF: as the report file holds it and as the
+// report text gets it. Each is written into room that is kept, and never cleared, from race to race.
 struct ReportBlock {
-  std::string file_text;    // the block as the report file holds it, every line ended by CR LF
-  std::string window_text;  // the block as the report text gets it, every line ended by CR LF
+  std::string_view file_text() const { return {file_room.data(), file_size}; }
+  std::string_view window_text() const { return {window_room.data(), window_size}; }
+
+  std::string file_room, window_room;
+  std::size_t file_size = 0, window_size = 0;
 };
 
 // Writes the race's block into `block`, replacing what it held; its texts keep their room from race to

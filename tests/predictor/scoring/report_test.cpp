@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/sjis.h"
@@ -101,7 +102,7 @@ TEST(Report, ShortNameKeepsTheColumns) {
 }
 
 // The lines of a text whose every line is ended by CR LF.
-std::vector<std::string> crlf_lines(const std::string& text) {
+std::vector<std::string> crlf_lines(std::string_view text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find("\r\n", start);
@@ -109,7 +110,7 @@ std::vector<std::string> crlf_lines(const std::string& text) {
       ADD_FAILURE() << "a line without its CR LF";
       break;
     }
-    lines.push_back(text.substr(start, end - start));
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 2;
   }
   return lines;
@@ -119,8 +120,8 @@ TEST(Report, BlockInTheFileAndInTheWindow) {
   Fixture f;
   const std::string race_one = f.race.summary;
   ReportBlock block = report_block(race_one, f.race, f.outcome);
-  const std::vector<std::string> file_lines = crlf_lines(block.file_text);
-  const std::vector<std::string> window_lines = crlf_lines(block.window_text);
+  const std::vector<std::string> file_lines = crlf_lines(block.file_text());
+  const std::vector<std::string> window_lines = crlf_lines(block.window_text());
   ASSERT_EQ(window_lines.size(), 7u + 2u * 4u);
   ASSERT_EQ(file_lines.size(), window_lines.size());
   const std::size_t file_widths[] = {78, 0, 78, 74, 74, 74, 74, 74, 78, 67, 67, 67, 67, 67, 78};
@@ -148,9 +149,9 @@ TEST(Report, BlockWrittenAgainReplacesTheEarlierOne) {
   f.outcome.scores.overall[0] = 100.0f;
   write_report_block(block, race_one, f.race, f.outcome);
   const ReportBlock fresh = report_block(race_one, f.race, f.outcome);
-  EXPECT_EQ(block.file_text, fresh.file_text);
-  EXPECT_EQ(block.window_text, fresh.window_text);
-  EXPECT_EQ(crlf_lines(block.window_text).size(), 7u + 2u * 3u);
+  EXPECT_EQ(block.file_text(), fresh.file_text());
+  EXPECT_EQ(block.window_text(), fresh.window_text());
+  EXPECT_EQ(crlf_lines(block.window_text()).size(), 7u + 2u * 3u);
 }
 
 }  // namespace

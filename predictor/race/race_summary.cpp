@@ -10,9 +10,15 @@ namespace pavu {
 namespace {
 
 // A field cut from a short line keeps its width, so the fields after it stay where readers look.
+void append_padded(std::string& out, std::string_view text, std::size_t width) {
+  text = text.substr(0, width);
+  out.append(text);
+  out.append(width - text.size(), ' ');
+}
+
 std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
+  std::string out;
+  append_padded(out, text, width);
   return out;
 }
 
@@ -113,8 +119,8 @@ std::string build_race_summary(std::string_view line, std::string_view course_na
   std::string_view breed = cut_field(line, card::kBreedAndAge);
   std::string summary;
   summary.reserve(kRaceSummaryLength);
-  auto copy = [&](ByteField field) { summary += padded(cut_field(line, field), field.len); };
-  summary += padded(course_name, summary_field::kCourseName.len);
+  auto copy = [&](ByteField field) { append_padded(summary, cut_field(line, field), field.len); };
+  append_padded(summary, course_name, summary_field::kCourseName.len);
   copy(card::kYear);
   copy(card::kMeetingNumber);
   copy(card::kDayNumber);

@@ -42,12 +42,12 @@ const char* finding_text(Finding finding) {
 std::optional<std::string> survey_day(const std::string& data, const std::string& code, DayKey key, ResultIndex& index) {
   const std::string cards_path = race_card_path(data, code), records_path = horse_record_path(data, code);
   RaceList races;
-  std::string records;
+  FileContent records;
   std::vector<std::string_view> lines;
   try {
     races = read_race_list(cards_path, split_meeting_day_text(meeting_day_text(code)).course_name);
-    records = read_text_file(records_path);
-    lines = line_views(records);
+    records = read_file_content(records_path);
+    lines = line_views(records.text());
   } catch (const FileError& error) {
     return error.what();
   } catch (const std::bad_alloc& error) {

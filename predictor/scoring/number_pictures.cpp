@@ -1,28 +1,10 @@
 #include "predictor/scoring/number_pictures.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace pavu {
 
 namespace {
-
-// "00" to "99", so that the two digits of most pictures are one two-byte copy.
-constexpr struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-} kDigitPairs;
-
-char* put_pair(char* at, unsigned value) {
-  std::memcpy(at, kDigitPairs.text + 2 * value, 2);
-  return at + 2;
-}
 
 // The decimal digits of a non-negative value, with leading zeros up to min_digits.
 char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
@@ -38,14 +20,6 @@ char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
   return at + length;
 }
 
-// A float times ten or a hundred, rounded to a whole number with halves away from zero, as std::round
-// does but without its call. The product of a float and 10 or 100 is exact in double precision and has
-// at most 29 significant bits, so adding one half is exact too (or, below 2^-25, cannot reach 1) and the
-// truncation toward zero then gives the rounded value.
-long long round_scaled(double scaled) {
-  return scaled < 0 ? -static_cast<long long>(0.5 - scaled) : static_cast<long long>(scaled + 0.5);
-}
-
 template <std::size_t Room, char* (*Put)(char*, float)>
 void append_picture(std::string& line, float value) {
   const std::size_t size = line.size();
@@ -55,23 +29,11 @@ void append_picture(std::string& line, float value) {
 
 }  // namespace
 
-char* put_two_digits(char* at, int value) {
-  if (value < 100) return put_pair(at, static_cast<unsigned>(std::max(value, 0)));
-  return put_digits(at, static_cast<unsigned long long>(value), 2);
-}
+namespace pictures {
 
-char* put_one_decimal(char* at, float value) {
-  if (std::isnan(value)) return static_cast<char*>(std::memcpy(at, "00.0", 4)) + 4;
-  // A float times ten is exact in double precision, so this rounds the stored value itself.
-  const long long whole_tenths = round_scaled(std::clamp(static_cast<double>(value), -99.9, 9999.9) * 10.0);
-  if (whole_tenths >= 0 && whole_tenths < 1000) {
-    // 00.0 to 99.9, the values of nearly every column: a value that rounds to zero prints "00.0".
-    const unsigned t = static_cast<unsigned>(whole_tenths);
-    at = put_pair(at, t / 10);
-    at[0] = '.';
-    at[1] = static_cast<char>('0' + t % 10);
-    return at + 2;
-  }
+char* put_wide_two_digits(char* at, int value) { return put_digits(at, static_cast<unsigned long long>(value), 2); }
+
+char* put_wide_one_decimal(char* at, long long whole_tenths) {
   const bool negative = whole_tenths < 0;
   const unsigned long long magnitude = static_cast<unsigned long long>(negative ? -whole_tenths : whole_tenths);
   // The sign stands in for the leading zero of a positive value.
@@ -82,19 +44,7 @@ char* put_one_decimal(char* at, float value) {
   return at + 2;
 }
 
-char* put_percentage(char* at, float rate) {
-  unsigned whole = 0;
-  if (!std::isnan(rate))
-    whole = static_cast<unsigned>(round_scaled(std::clamp(static_cast<double>(rate), 0.0, 1.0) * 100.0));
-  if (whole >= 100) {
-    std::memcpy(at, "100%", 4);
-  } else {
-    at[0] = '0';
-    put_pair(at + 1, whole);
-    at[3] = '%';
-  }
-  return at + 4;
-}
+}  // namespace pictures
 
 char* put_race_number(char* at, int value) {
   // One blank where a negative number's sign would stand.

@@ -223,18 +223,22 @@ void cut_back(int fd, const std::filesystem::path& name, off_t length) {
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sjis_path), name_(os_path(sjis_path)) {
   fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | (mode == Mode::append ? O_APPEND : O_TRUNC));
+  // An emptied file starts at length 0 whatever it is: what it is is asked only should a write fail. An
+  // appended one's length is taken now, the one mark that a failure at close can cut back to.
+  if (mode == Mode::create) return;
   struct stat status {};
-  regular_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
-  length_at_open_ = length_ = regular_ ? static_cast<long long>(status.st_size) : 0;
+  kind_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? Kind::regular : Kind::other;
+  length_at_open_ = length_ = kind_ == Kind::regular ? static_cast<long long>(status.st_size) : 0;
 }
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, int fd) : path_(sjis_path), name_(os_path(sjis_path)), fd_(fd) {
   // Emptying tells a regular file too: a device or a pipe has no length (EINVAL) and is written as it is.
   if (::ftruncate(fd_, 0) == 0) {
-    regular_ = true;
+    kind_ = Kind::regular;
     return;
   }
   const int truncate_errno = errno;
+  kind_ = Kind::other;
   if (truncate_errno == EINVAL) return;
   ::close(fd_);
   fd_ = -1;
@@ -249,7 +253,11 @@ void OutputTextFile::write(std::string_view text) {
   if (fd_ < 0) throw FileError(path_, std::strerror(EBADF));
   if (!write_all(fd_, text)) {
     const int write_errno = errno;
-    if (regular_) cut_back(fd_, name_, static_cast<off_t>(length_));
+    if (kind_ == Kind::unknown) {
+      struct stat status {};
+      kind_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? Kind::regular : Kind::other;
+    }
+    if (kind_ == Kind::regular) cut_back(fd_, name_, static_cast<off_t>(length_));
     throw FileError(path_, std::strerror(write_errno));
   }
   length_ += static_cast<long long>(text.size());
@@ -261,7 +269,8 @@ void OutputTextFile::close() {
   fd_ = -1;
   if (::close(fd) != 0) {
     const int close_errno = errno;
-    if (regular_) cut_back(-1, name_, static_cast<off_t>(length_at_open_));
+    // A file of unknown kind was emptied at open: cutting back by name does nothing to a device or a pipe.
+    if (kind_ != Kind::other) cut_back(-1, name_, static_cast<off_t>(length_at_open_));
     throw FileError(path_, std::strerror(close_errno));
   }
 }

@@ -116,7 +116,9 @@ class OutputTextFile {
   std::string path_;   // Shift-JIS, for the reports
   std::filesystem::path name_;
   int fd_ = -1;
-  bool regular_ = false;
+  // A regular file has a length to cut back to; devices and pipes have none. Unknown until needed for a
+  // file emptied at open.
+  enum class Kind { unknown, regular, other } kind_ = Kind::unknown;
   long long length_at_open_ = 0, length_ = 0;
 };
 

@@ -285,16 +285,24 @@ TEST(PlaceRates, PlacesAreThoseOfTheExchangeProcedureInFieldsOfEverySize) {
   }
 }
 
-TEST(PlaceRates, FourRunnersHaveNoFifthPlace) {
-  RandomSource random(7);
-  PlaceRates rates = simulate_place_rates(std::vector<float>{50, 50, 50, 50}, random);
-  float fourth = 0;
-  for (int r = 0; r < 4; ++r) {
-    EXPECT_EQ(rates[r][4], 0.0f);
-    fourth += rates[r][3];
+TEST(PlaceRates, FourEqualRunnersShareTheirFourPlacesAndHaveNoFifth) {
+  for (std::uint32_t seed : {7u, 8u, 9u}) {
+    RandomSource random(seed);
+    PlaceRates rates = simulate_place_rates(std::vector<float>{50, 50, 50, 50}, random);
+    // Each runner takes each place in about a quarter of the trials (8 or more of them here), so no rate
+    // falls to 0 and every place's rates add up to 1.
+    for (std::size_t place = 0; place < 4; ++place) {
+      float sum = 0;
+      for (std::size_t r = 0; r < 4; ++r) {
+        EXPECT_NEAR(rates[r][place], 0.25f, 0.15f) << "seed " << seed << ", runner " << r + 1;
+        sum += rates[r][place];
+      }
+      EXPECT_NEAR(sum, 1.0f, 1e-6f) << "seed " << seed << ", place " << place + 1;
+    }
+    // Equal scores get different trial scores, so their rates are close but not the same.
+    EXPECT_FALSE(rates[0][0] == rates[1][0] && rates[1][0] == rates[2][0] && rates[2][0] == rates[3][0]);
+    for (std::size_t r = 0; r < 4; ++r) EXPECT_EQ(rates[r][4], 0.0f);
   }
-  // Equal scores get different trial scores, so every place is shared out.
-  EXPECT_GT(fourth, 0.5f);
 }
 
 }  // namespace

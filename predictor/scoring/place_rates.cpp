@@ -79,8 +79,9 @@ void run_trials(std::span<const float> overall_scores, std::size_t n, const floa
   for (std::size_t trial = 0; trial < static_cast<std::size_t>(kTrials); ++trial, factors += n) {
     FourScores trial_scores[Groups];
     std::memcpy(trial_scores, factors, sizeof trial_scores);
+#pragma GCC unroll 5
     for (std::size_t g = 0; g < Groups; ++g) trial_scores[g] *= scores[g];
-    std::array<float, kWidth> trial_score{};
+    std::array<float, kWidth> trial_score;
     std::memcpy(trial_score.data(), trial_scores, sizeof trial_scores);
     // Counted for all runners at once, one other runner at a time; the groups unrolled, so that the
     // counts stay in registers (at -O2 the compiler would otherwise keep them in memory).

@@ -1,6 +1,7 @@
 #include "predictor/scoring/betting.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/lenient_number.h"
 #include "common/product_banner.h"
@@ -71,21 +72,31 @@ Combinations betting_combinations(std::string_view course_name, const Ranking& r
   return combinations;
 }
 
-std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations) {
-  std::string line;
-  append_two_digits(line, race_number);
-  line.append("R  ");
-  append_two_digits(line, ranking.runner_count > 0 ? ranking.order[0] : 0);
+void write_combination_line(std::string& line, int race_number, const Ranking& ranking,
+                            const Combinations& combinations) {
+  // Room for every number at its widest; the line is cut to what was written.
+  line.resize(2 * kTwoDigitsRoom + 3 + combinations.size() * (2 + 2 * kTwoDigitsRoom));
+  char* const start = line.data();
+  char* at = put_two_digits(start, race_number);
+  std::memcpy(at, "R  ", 3);
+  at = put_two_digits(at + 3, ranking.runner_count > 0 ? ranking.order[0] : 0);
   for (const std::array<int, 2>& pair : combinations) {
     if (pair[0] == 0 && pair[1] == 0) {
-      line.append("      ");
+      std::memcpy(at, "      ", 6);
+      at += 6;
     } else {
-      line += ' ';
-      append_two_digits(line, pair[0]);
-      line += '-';
-      append_two_digits(line, pair[1]);
+      *at++ = ' ';
+      at = put_two_digits(at, pair[0]);
+      *at++ = '-';
+      at = put_two_digits(at, pair[1]);
     }
   }
+  line.resize(static_cast<std::size_t>(at - start));
+}
+
+std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations) {
+  std::string line;
+  write_combination_line(line, race_number, ranking, combinations);
   return line;
 }
 

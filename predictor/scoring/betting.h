@@ -32,6 +32,9 @@ Combinations betting_combinations(std::string_view course_name, const Ranking& r
 // "05R  03 03-05 01-03 03-07 03-12": race number, top runner, the four combinations. A combination of
 // {0, 0} is written as six blanks, so the line keeps its width and names no runner that is not there.
 std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations);
+// The same written into `line`, replacing what it held; its room is kept from race to race.
+void write_combination_line(std::string& line, int race_number, const Ranking& ranking,
+                            const Combinations& combinations);
 
 // " 東京  96 年 5 回 8 日目 12月15日 [0003] " and the banner, from race 1's summary. Month and day are
 // written without a leading zero; a month of 9 or less gets two blanks before it.

@@ -72,10 +72,11 @@ void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {
 
 void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
                                    const Combinations& combinations) {
-  const std::string betting_line = combination_line(race.number, outcome.ranking, combinations);
-  piece_.assign(betting_line).append("\r\n");
+  write_combination_line(piece_, race.number, outcome.ranking, combinations);
+  piece_.append("\r\n");
   betting_file_->write(piece_);
-  run.env.append_betting_line(betting_line);
+  piece_.resize(piece_.size() - 2);
+  run.env.append_betting_line(piece_);
 
   write_report_block(block_, race_one_summary(run), race, outcome);
   if (!report_file_) report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);

@@ -42,6 +42,18 @@ TEST(Betting, LineOfTheTopRunnerAndFourCombinations) {
   EXPECT_EQ(line_of("札幌", ranking, 11).substr(0, 3), "11R");
 }
 
+// A line written over an earlier one holds only its own bytes, and numbers of any width fit.
+TEST(Betting, LineWrittenAgainReplacesTheEarlierOne) {
+  const Ranking ranking = ranking_of({3, 5, 1, 7, 12, 2}, {60, 58, 55, 50, 49, 40});
+  const Combinations combinations = betting_combinations(sjis("札幌"), ranking);
+  std::string line;
+  const Combinations widest = {{{2147483647, 2147483647}, {100, 2147483647}, {1, 2}, {0, 0}}};
+  write_combination_line(line, 2147483647, ranking, widest);
+  EXPECT_EQ(line, "2147483647R  03 2147483647-2147483647 100-2147483647 01-02      ");
+  write_combination_line(line, 5, ranking, combinations);
+  EXPECT_EQ(line, "05R  03 03-05 01-03 03-07 03-12");
+}
+
 TEST(Betting, DominanceMarginChoosesTheCombinations) {
   // a..e = runners 1..5.
   struct Case {

@@ -28,7 +28,8 @@ bool is_usable_block(std::string_view line, int block);
 // Loads the runners of a race from its horse-record lines, in order, and applies the rules that need
 // them: exclusion codes 1 and 2, runners without recorded starts, a share of single-start runners of 0.3
 // or more, and past races passed over until a runner has none left. False when the race is not to be
-// predicted; race.runner_count is the number of lines. Each runner's line is a view of runner_lines.
+// predicted; race.runner_count is the number of lines. Each runner's line is the view runner_lines holds,
+// so the bytes it views must outlive the race.
 bool load_runners(std::span<const std::string_view> runner_lines, LoadedRace& race);
 
 // Selection and loading of race r (from 1) of the list into a cleared race. A race with fewer than 4 or

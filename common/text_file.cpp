@@ -232,14 +232,17 @@ OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sj
 }
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, int fd) : path_(sjis_path), name_(os_path(sjis_path)), fd_(fd) {
-  // Emptying tells a regular file too: a device or a pipe has no length (EINVAL) and is written as it is.
-  if (::ftruncate(fd_, 0) == 0) {
-    kind_ = Kind::regular;
+  // A device or a pipe has no length and is written as it is. A regular file is emptied only when it
+  // holds something: emptying a file makes some file systems (ext4) write it out at once when it is
+  // closed, which a file just created, as the day's betting file mostly is, does not need.
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    kind_ = Kind::other;
     return;
   }
+  kind_ = Kind::regular;
+  if (status.st_size == 0 || ::ftruncate(fd_, 0) == 0) return;
   const int truncate_errno = errno;
-  kind_ = Kind::other;
-  if (truncate_errno == EINVAL) return;
   ::close(fd_);
   fd_ = -1;
   throw FileError(path_, std::strerror(truncate_errno));

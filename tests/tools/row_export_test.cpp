@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "common/sjis.h"
 
@@ -38,6 +41,47 @@ TEST(RowExport, JsonStringsEscapeQuotesBackslashesAndControls) {
     std::string out;
     append_json_string(out, c.text);
     EXPECT_EQ(out, c.json) << c.text;
+  }
+}
+
+// JSON's rule for a string written byte by byte: what append_json_string, which copies the bytes between
+// escaped ones in runs, must give for any text.
+std::string plain_json_string(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+TEST(RowExport, JsonStringsAreEscapedInRunsAsByteByByte) {
+  // Every byte alone, and between, before and after runs of plain and of high bytes.
+  using namespace std::string_literals;
+  std::vector<std::string> texts = {"", "a", "\xFF", "\x80" "abc\x7F", "\"\"", "\\\\", "\x1F\x01\x00\x7F"s};
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    texts.push_back(byte);
+    texts.push_back(byte + "abc");
+    texts.push_back("abc" + byte);
+    texts.push_back("\xE6\x9D\xB1" + byte + "\xE4\xBA\xAC" + byte);
+    texts.push_back(byte + byte + "\x80");
+  }
+  for (const std::string& text : texts) {
+    std::string out = "prefix";
+    append_json_string(out, text);
+    EXPECT_EQ(out, "prefix" + plain_json_string(text)) << plain_json_string(text);
   }
 }
 

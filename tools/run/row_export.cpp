@@ -1,5 +1,6 @@
 #include "tools/run/row_export.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,25 +23,41 @@ int number_in(std::string_view field) { return static_cast<int>(read_number(fiel
 
 }  // namespace
 
+namespace {
+
+// The bytes a JSON string cannot hold as they are: the quote, the backslash and the control characters.
+constexpr std::array<bool, 256> kJsonEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c < 0x20; ++c) escaped[static_cast<std::size_t>(c)] = true;
+  escaped['"'] = escaped['\\'] = true;
+  return escaped;
+}();
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
+  // The bytes between two escaped ones go in with one copy.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kJsonEscaped[c]) continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += escaped;
-        } else {
-          out += c;
-        }
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(escaped, sizeof escaped);
+      }
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 
@@ -269,10 +286,17 @@ std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra) {
-  const std::vector<std::string_view>* columns = &prediction_columns();
+  // Each column's member name, quoted and followed by its colon, made once.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> quoted;
+    for (std::string_view column : prediction_columns(true)) {
+      append_json_string(quoted.emplace_back(), column);
+      quoted.back() += ": ";
+    }
+    return quoted;
+  }();
   auto append_member = [&](std::size_t column, std::string_view value) {
-    append_json_string(json, (*columns)[column]);
-    json += ": ";
+    json += names[column];
     if (kTextColumn[column]) append_json_string(json, value);
     else json += value.empty() ? std::string_view("null") : value;
   };
@@ -284,7 +308,6 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
   json += ", \"races\": [";
   for (std::size_t r = 0; r < day.races.size(); ++r) {
     const PredictedRace& race = day.races[r];
-    columns = &prediction_columns(race.chances.has_value());
     json += r ? ",\n      {" : "\n      {";
     // The race's own columns, after the day's two.
     race_values(day, race, [&](std::size_t column, std::string_view value) {

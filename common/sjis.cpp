@@ -114,6 +114,17 @@ struct Utf8Unit {
 // Units are copied eight bytes at a time, so the conversion keeps this much room beyond what it writes.
 constexpr std::size_t kUnitCopy = sizeof(Utf8Unit);
 
+// Writes a character's UTF-8 at dst (the whole unit, in one fixed-size copy), or U+FFFD for bytes that
+// are not one, and returns the end of what it wrote.
+inline char* put_unit(char* dst, const Utf8Unit& unit) {
+  if (unit.length == 0) {
+    std::memcpy(dst, kReplacement.data(), kReplacement.size());
+    return dst + kReplacement.size();
+  }
+  std::memcpy(dst, &unit, kUnitCopy);
+  return dst + unit.length;
+}
+
 // How iconv converts each CP932 byte and each pair of a lead byte and any byte, asked once and kept:
 // converting the printed text of a day through iconv costs more than all the rest of printing it. The
 // table is built from iconv itself, so iconv stays what decides every character.
@@ -216,13 +227,7 @@ class Utf8Table {
               used = 2;
             }
           }
-          if (unit->length == 0) {
-            std::memcpy(dst, kReplacement.data(), kReplacement.size());
-            dst += kReplacement.size();
-          } else {
-            std::memcpy(dst, unit, kUnitCopy);
-            dst += unit->length;
-          }
+          dst = put_unit(dst, *unit);
           i += used;
         }
         if (i + 8 > n) break;
@@ -249,13 +254,9 @@ class Utf8Table {
           used = 2;
         }
       }
-      if (unit->length == 0) {
-        std::memcpy(dst, kReplacement.data(), kReplacement.size());
-        dst += kReplacement.size();
-      } else if (!(lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n')) {
-        std::memcpy(dst, unit, kUnitCopy);
-        dst += unit->length;
-      }
+      // With LF line ends the CR of a CR LF is dropped.
+      if (!(lf_line_ends && b == '\r' && i + 1 < n && in[i + 1] == '\n' && unit->length != 0))
+        dst = put_unit(dst, *unit);
       i += used;
     }
     return dst;

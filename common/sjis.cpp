@@ -315,6 +315,8 @@ std::string sjis_to_utf8(std::string_view sjis_text) {
   return out;
 }
 
+void append_sjis_as_utf8(std::string& out, std::string_view sjis_text) { utf8_table().append(out, sjis_text, false); }
+
 void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis_text) { utf8_table().append(out, sjis_text, true); }
 
 std::size_t sjis_lines_utf8_room(std::size_t sjis_bytes) { return utf8_table().room(sjis_bytes); }

@@ -47,6 +47,9 @@ std::size_t count_chars(std::string_view text);
 // file content can be shown.
 std::string sjis_to_utf8(std::string_view sjis);
 
+// The same conversion appended to out.
+void append_sjis_as_utf8(std::string& out, std::string_view sjis);
+
 // The same conversion appended to out, with every CR LF turned into LF: Shift-JIS lines as UTF-8 lines.
 void append_sjis_lines_as_utf8(std::string& out, std::string_view sjis);
 

@@ -127,6 +127,12 @@ TEST(RowExport, RowsWrittenInPlaceAreTheFieldListsLines) {
     std::string from_fields;
     for (int runner = 1; runner <= 2; ++runner) from_fields += csv_line(prediction_fields(day, day.races[0], runner));
     EXPECT_EQ(csv, from_fields);
+    // Made together with the JSON, from the same runner texts, the lines are the same.
+    std::string json, together_csv, together_json;
+    append_prediction_json(json, day, false);
+    append_prediction_rows(&together_csv, &together_json, day, false);
+    EXPECT_EQ(together_csv, csv);
+    EXPECT_EQ(together_json, json);
     const std::string first_line = csv.substr(0, csv.find('\n') + 1);
     EXPECT_EQ(first_line, std::string("9612155,東京96年12月15日,東京,11,芝右,1600,2,1,\"A,\"\"B\"\"\",,0,0,0,0,0,1.5,51.25,1,◎,,"
                                       "0.75,0.25,0,0,0") +

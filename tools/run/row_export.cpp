@@ -76,7 +76,10 @@ const std::vector<std::string_view>& prediction_columns(bool with_chances) {
   return with_chances ? with_model : columns;
 }
 
-std::string display_name(std::string_view name) {
+namespace {
+
+// Appends the name field as display_name gives it.
+void append_display_name(std::string& out, std::string_view name) {
   static const std::string full_width_blank = sjis("　");
   // Walk the characters so that the second byte of a double-byte character is never taken for a blank.
   std::size_t end = 0, pos = 0;
@@ -87,7 +90,15 @@ std::string display_name(std::string_view name) {
     pos += len;
     if (!blank) end = pos;
   }
-  return sjis_to_utf8(name.substr(0, end));
+  append_sjis_as_utf8(out, name.substr(0, end));
+}
+
+}  // namespace
+
+std::string display_name(std::string_view name) {
+  std::string shown;
+  append_display_name(shown, name);
+  return shown;
 }
 
 namespace {
@@ -181,7 +192,10 @@ void runner_values(const PredictedRace& race, int runner, Take&& take) {
   NumberBuffer buffer;
   std::size_t column = kRaceColumns;
   take(column++, whole_digits(buffer, runner));
-  take(column++, std::string_view(display_name(race.horse_names[i])));
+  thread_local std::string name;  // its room kept from runner to runner
+  name.clear();
+  append_display_name(name, race.horse_names[i]);
+  take(column++, std::string_view(name));
   for (Rating rating : {Rating::turf_average, Rating::turf_best, Rating::dirt_average, Rating::dirt_best,
                         Rating::surface, Rating::popularity, Rating::stability})
     take(column++, float_digits(buffer, o.ratings[rating][i]));
@@ -208,6 +222,39 @@ void append_csv_field(std::string& csv, std::string_view field) {
     csv += c;
   }
   csv += '"';
+}
+
+// A runner's column texts, worked out once for both forms of its row.
+class RunnerTexts {
+ public:
+  void fill(const PredictedRace& race, int runner) {
+    text_.clear();
+    count_ = 0;
+    runner_values(race, runner, [&](std::size_t, std::string_view value) {
+      text_ += value;
+      end_[count_++] = text_.size();
+    });
+  }
+  // The columns from kRaceColumns on, in order.
+  std::size_t columns() const { return kRaceColumns + count_; }
+  std::string_view operator[](std::size_t column) const {
+    const std::size_t k = column - kRaceColumns;
+    const std::size_t begin = k ? end_[k - 1] : 0;
+    return std::string_view(text_).substr(begin, end_[k] - begin);
+  }
+
+ private:
+  std::string text_;  // the texts one after another; its room kept from runner to runner
+  std::array<std::size_t, std::size(kTextColumn) - kRaceColumns> end_{};  // where each text ends
+  std::size_t count_ = 0;
+};
+
+void append_runner_csv_texts(std::string& csv, const RunnerTexts& texts) {
+  for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
+    if (column > kRaceColumns) csv += ',';
+    if (kTextColumn[column]) append_csv_field(csv, texts[column]);
+    else csv += texts[column];
+  }
 }
 
 }  // namespace
@@ -265,16 +312,7 @@ std::string csv_line(const std::vector<std::string_view>& fields) {
 
 std::string prediction_csv_header(bool with_chances) { return csv_line(prediction_columns(with_chances)); }
 
-void append_prediction_csv(std::string& csv, const PredictedDay& day) {
-  for (const PredictedRace& race : day.races) {
-    const std::string race_columns = race_csv_columns(day, race);
-    for (int runner = 1; runner <= race.runner_count; ++runner) {
-      csv += race_columns;
-      append_runner_csv_columns(csv, race, runner);
-      csv += "\r\n";
-    }
-  }
-}
+void append_prediction_csv(std::string& csv, const PredictedDay& day) { append_prediction_rows(&csv, nullptr, day, false); }
 
 std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances) {
   std::string csv = prediction_csv_header(with_chances);
@@ -286,6 +324,30 @@ std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra) {
+  append_prediction_rows(nullptr, &json, day, first_day, runner_extra);
+}
+
+void append_prediction_rows(std::string* csv, std::string* json_rows, const PredictedDay& day, bool first_day,
+                            const RunnerExtra& runner_extra) {
+  // Each runner's texts are worked out once, for both forms.
+  thread_local RunnerTexts texts;
+  std::string race_columns;
+  auto append_csv_row = [&] {
+    *csv += race_columns;
+    append_runner_csv_texts(*csv, texts);
+    *csv += "\r\n";
+  };
+  if (!json_rows) {
+    for (const PredictedRace& race : day.races) {
+      race_columns = race_csv_columns(day, race);
+      for (int runner = 1; runner <= race.runner_count; ++runner) {
+        texts.fill(race, runner);
+        append_csv_row();
+      }
+    }
+    return;
+  }
+  std::string& json = *json_rows;
   // Each column's member name, quoted and followed by its colon, made once.
   static const std::vector<std::string> names = [] {
     std::vector<std::string> quoted;
@@ -308,6 +370,7 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
   json += ", \"races\": [";
   for (std::size_t r = 0; r < day.races.size(); ++r) {
     const PredictedRace& race = day.races[r];
+    if (csv) race_columns = race_csv_columns(day, race);
     json += r ? ",\n      {" : "\n      {";
     // The race's own columns, after the day's two.
     race_values(day, race, [&](std::size_t column, std::string_view value) {
@@ -332,10 +395,12 @@ void append_prediction_json(std::string& json, const PredictedDay& day, bool fir
     json += "], \"runners\": [";
     for (int runner = 1; runner <= race.runner_count; ++runner) {
       json += runner > 1 ? ",\n        {" : "\n        {";
-      runner_values(race, runner, [&](std::size_t column, std::string_view value) {
+      texts.fill(race, runner);
+      if (csv) append_csv_row();
+      for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
         if (column > kRaceColumns) json += ", ";
-        append_member(column, value);
-      });
+        append_member(column, texts[column]);
+      }
       if (runner_extra) json += ", " + runner_extra(race, runner);
       json += "}";
     }

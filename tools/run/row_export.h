@@ -51,6 +51,10 @@ std::string prediction_json_opening();
 using RunnerExtra = std::function<std::string(const PredictedRace& race, int runner)>;
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra = nullptr);
+// A day's CSV lines (append_prediction_csv) and JSON object (append_prediction_json) made together, into
+// whichever of the two is given, each runner's values worked out once for both.
+void append_prediction_rows(std::string* csv, std::string* json, const PredictedDay& day, bool first_day,
+                            const RunnerExtra& runner_extra = nullptr);
 // A text as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view text);
 std::string prediction_json_closing(bool any_day);

@@ -107,16 +107,11 @@ class RowFiles {
   const model::ChanceModel* chance_model() const { return chance_model_; }
 
   void write_day(const rows::PredictedDay& day) {
-    if (csv_) {
-      piece_.clear();
-      rows::append_prediction_csv(piece_, day);
-      csv_->write(piece_);
-    }
-    if (json_) {
-      piece_.clear();
-      rows::append_prediction_json(piece_, day, days_ == 0);
-      json_->write(piece_);
-    }
+    csv_rows_.clear();
+    json_rows_.clear();
+    rows::append_prediction_rows(csv_ ? &csv_rows_ : nullptr, json_ ? &json_rows_ : nullptr, day, days_ == 0);
+    if (csv_) csv_->write(csv_rows_);
+    if (json_) json_->write(json_rows_);
     ++days_;
   }
 
@@ -133,7 +128,7 @@ class RowFiles {
   const model::ChanceModel* chance_model_;
   std::optional<OutputTextFile> csv_, json_;
   int days_ = 0;
-  std::string piece_;  // one day's rows, its room kept from day to day
+  std::string csv_rows_, json_rows_;  // one day's rows, their room kept from day to day
 };
 
 // One prediction run, as the confirmation window's "実 行" starts it; when rows are wanted, with the

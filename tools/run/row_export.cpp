@@ -1,5 +1,6 @@
 #include "tools/run/row_export.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -35,30 +36,57 @@ constexpr std::array<bool, 256> kJsonEscaped = [] {
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
+namespace {
+
+// Texts written at a place with room enough for them, which the caller has made; each returns where
+// what it wrote ends. A row is put together this way, without a check of room for every piece.
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// A text as a JSON string, quotes included, in at most json_string_room(text.size()) bytes.
+constexpr std::size_t json_string_room(std::size_t bytes) { return 2 + 6 * bytes; }
+char* put_json_string(char* at, std::string_view text) {
+  *at++ = '"';
   // The bytes between two escaped ones go in with one copy.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (!kJsonEscaped[c]) continue;
-    out.append(text.data() + run, i - run);
+    at = put(at, text.substr(run, i - run));
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': at = put(at, "\\\""); break;
+      case '\\': at = put(at, "\\\\"); break;
+      case '\n': at = put(at, "\\n"); break;
+      case '\r': at = put(at, "\\r"); break;
+      case '\t': at = put(at, "\\t"); break;
       default: {
         static constexpr char kHex[] = "0123456789abcdef";
         const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(escaped, sizeof escaped);
+        at = put(at, std::string_view(escaped, sizeof escaped));
       }
     }
   }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
+  at = put(at, text.substr(run));
+  *at++ = '"';
+  return at;
+}
+
+// Appends to out what put_text puts at the place it is given, which has `room` bytes.
+template <class Put>
+void append_put(std::string& out, std::size_t room, Put&& put_text) {
+  const std::size_t size = out.size();
+  out.resize(size + room);
+  char* const end = put_text(out.data() + size);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  append_put(out, json_string_room(text.size()), [&](char* at) { return put_json_string(at, text); });
 }
 
 const std::vector<std::string_view>& prediction_columns(bool with_chances) {
@@ -210,18 +238,21 @@ void runner_values(const PredictedRace& race, int runner, Take&& take) {
   }
 }
 
-// One CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line end.
-void append_csv_field(std::string& csv, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    csv += field;
-    return;
-  }
-  csv += '"';
+// One CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line end; in at most
+// csv_field_room(field.size()) bytes.
+constexpr std::size_t csv_field_room(std::size_t bytes) { return 2 + 2 * bytes; }
+char* put_csv_field(char* at, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return put(at, field);
+  *at++ = '"';
   for (char c : field) {
-    if (c == '"') csv += '"';
-    csv += c;
+    if (c == '"') *at++ = '"';
+    *at++ = c;
   }
-  csv += '"';
+  *at++ = '"';
+  return at;
+}
+void append_csv_field(std::string& csv, std::string_view field) {
+  append_put(csv, csv_field_room(field.size()), [&](char* at) { return put_csv_field(at, field); });
 }
 
 // A runner's column texts, worked out once for both forms of its row.
@@ -237,6 +268,7 @@ class RunnerTexts {
   }
   // The columns from kRaceColumns on, in order.
   std::size_t columns() const { return kRaceColumns + count_; }
+  std::size_t bytes() const { return text_.size(); }  // of all the texts
   std::string_view operator[](std::size_t column) const {
     const std::size_t k = column - kRaceColumns;
     const std::size_t begin = k ? end_[k - 1] : 0;
@@ -249,12 +281,47 @@ class RunnerTexts {
   std::size_t count_ = 0;
 };
 
-void append_runner_csv_texts(std::string& csv, const RunnerTexts& texts) {
-  for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
-    if (column > kRaceColumns) csv += ',';
-    if (kTextColumn[column]) append_csv_field(csv, texts[column]);
-    else csv += texts[column];
-  }
+// A runner's CSV line after the race's columns, line end included.
+void append_runner_csv_line(std::string& csv, std::string_view race_columns, const RunnerTexts& texts) {
+  const std::size_t columns = texts.columns() - kRaceColumns;
+  append_put(csv, race_columns.size() + 3 * columns + 2 * texts.bytes() + 2, [&](char* at) {
+    at = put(at, race_columns);
+    for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
+      if (column > kRaceColumns) *at++ = ',';
+      at = kTextColumn[column] ? put_csv_field(at, texts[column]) : put(at, texts[column]);
+    }
+    return put(at, "\r\n");
+  });
+}
+
+// A runner's JSON members, each but the first after its comma: the opening of each column's member,
+// made once.
+void append_runner_json_members(std::string& json, const RunnerTexts& texts) {
+  static const std::vector<std::string> openings = [] {
+    std::vector<std::string> all;
+    const std::vector<std::string_view>& columns = prediction_columns(true);
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      std::string& opening = all.emplace_back(column > kRaceColumns ? ", " : "");
+      append_json_string(opening, columns[column]);
+      opening += ": ";
+    }
+    return all;
+  }();
+  static const std::size_t longest = [] {
+    std::size_t n = 0;
+    for (const std::string& opening : openings) n = std::max(n, opening.size());
+    return n;
+  }();
+  const std::size_t columns = texts.columns() - kRaceColumns;
+  append_put(json, columns * (longest + json_string_room(0) + 4) + json_string_room(texts.bytes()), [&](char* at) {
+    for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
+      at = put(at, openings[column]);
+      const std::string_view value = texts[column];
+      if (kTextColumn[column]) at = put_json_string(at, value);
+      else at = put(at, value.empty() ? std::string_view("null") : value);
+    }
+    return at;
+  });
 }
 
 }  // namespace
@@ -333,9 +400,7 @@ void append_prediction_rows(std::string* csv, std::string* json_rows, const Pred
   thread_local RunnerTexts texts;
   std::string race_columns;
   auto append_csv_row = [&] {
-    *csv += race_columns;
-    append_runner_csv_texts(*csv, texts);
-    *csv += "\r\n";
+    append_runner_csv_line(*csv, race_columns, texts);
   };
   if (!json_rows) {
     for (const PredictedRace& race : day.races) {
@@ -397,10 +462,7 @@ void append_prediction_rows(std::string* csv, std::string* json_rows, const Pred
       json += runner > 1 ? ",\n        {" : "\n        {";
       texts.fill(race, runner);
       if (csv) append_csv_row();
-      for (std::size_t column = kRaceColumns; column < texts.columns(); ++column) {
-        if (column > kRaceColumns) json += ", ";
-        append_member(column, texts[column]);
-      }
+      append_runner_json_members(json, texts);
       if (runner_extra) json += ", " + runner_extra(race, runner);
       json += "}";
     }

@@ -242,7 +242,14 @@ void runner_values(const PredictedRace& race, int runner, Take&& take) {
 // csv_field_room(field.size()) bytes.
 constexpr std::size_t csv_field_room(std::size_t bytes) { return 2 + 2 * bytes; }
 char* put_csv_field(char* at, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return put(at, field);
+  // The bytes that make a field quoted: looked up rather than searched for one by one.
+  static constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (char c : {',', '"', '\r', '\n'}) quoted[static_cast<unsigned char>(c)] = true;
+    return quoted;
+  }();
+  if (std::none_of(field.begin(), field.end(), [](char c) { return kQuoted[static_cast<unsigned char>(c)]; }))
+    return put(at, field);
   *at++ = '"';
   for (char c : field) {
     if (c == '"') *at++ = '"';

@@ -144,10 +144,9 @@ std::string file_content(const fs::path& path) {
 
 // Writes a day of two races (race 1 sound, race 2 of `runners` runners edited by `edit`: the meeting facts
 // come from race 1, the hostile fields from race 2), runs the prediction and returns what it wrote.
-RunOutput run_day(const std::string& name, int runners, const std::function<void(int, Line&)>& edit) {
-  fs::path dir = fs::temp_directory_path() / ("pavu_hostile_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+RunOutput run_day(int runners, const std::function<void(int, Line&)>& edit) {
+  const test::TempFolder scratch;
+  const fs::path& dir = scratch.path();
   const std::string folder = dir.string() + "/";
   std::string cards = race_card_line(8) + "\r\n" + race_card_line(runners) + "\r\n";
   std::string horses;
@@ -163,7 +162,6 @@ RunOutput run_day(const std::string& name, int runners, const std::function<void
   run_prediction(env, 7u);
   RunOutput output{file_content(dir / "K9612155.003"), env.betting_text(), file_content(dir / "S9612155.SHO"),
                    env.report_text()};
-  fs::remove_all(dir);
   return output;
 }
 
@@ -172,7 +170,7 @@ class HostileData : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileData, RunKeepsEveryLayout) {
   const HostileCase& c = GetParam();
   RunOutput output;
-  ASSERT_NO_THROW(output = run_day(c.name, c.runners, c.edit));
+  ASSERT_NO_THROW(output = run_day(c.runners, c.edit));
   // Both races predicted: the header and two betting lines.
   EXPECT_EQ(std::count(output.betting_file.begin(), output.betting_file.end(), '\n'), 5) << output.betting_file;
   std::vector<std::string> problems = layout_problems(output);
@@ -182,7 +180,7 @@ TEST_P(HostileData, RunKeepsEveryLayout) {
 
 // The check itself: a sound run passes, and each kind of broken line is caught.
 TEST(LayoutCheck, CatchesBrokenLines) {
-  const RunOutput sound = run_day("LayoutCheck", 8, [](int, Line&) {});
+  const RunOutput sound = run_day(8, [](int, Line&) {});
   ASSERT_TRUE(layout_problems(sound).empty());
 
   auto replace_first = [](std::string text, std::string_view from, std::string_view to) {

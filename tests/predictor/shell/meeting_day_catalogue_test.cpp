@@ -6,22 +6,17 @@
 #include <fstream>
 
 #include "common/sjis.h"
+#include "tests/support/temp_folder.h"
 
 namespace pavu {
 namespace {
 
 class CatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pavu_catalogue_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
   std::string folder() const { return dir_.string() + "/"; }
-  std::filesystem::path dir_;
+  test::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(CatalogueTest, ListsRaceCardFilesAsMeetingDays) {

@@ -222,19 +222,27 @@ void cut_back(int fd, const std::filesystem::path& name, off_t length) {
 }  // namespace
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sjis_path), name_(os_path(sjis_path)) {
-  fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | (mode == Mode::append ? O_APPEND : O_TRUNC));
-  // An emptied file starts at length 0 whatever it is: what it is is asked only should a write fail. An
-  // appended one's length is taken now, the one mark that a failure at close can cut back to.
-  if (mode == Mode::create) return;
+  if (mode == Mode::create) {
+    fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT);
+    start_empty();
+    return;
+  }
+  fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | O_APPEND);
+  // An appended file's length is taken now, the one mark that a failure at close can cut back to.
   struct stat status {};
   kind_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? Kind::regular : Kind::other;
   length_at_open_ = length_ = kind_ == Kind::regular ? static_cast<long long>(status.st_size) : 0;
 }
 
 OutputTextFile::OutputTextFile(std::string_view sjis_path, int fd) : path_(sjis_path), name_(os_path(sjis_path)), fd_(fd) {
+  start_empty();
+}
+
+void OutputTextFile::start_empty() {
   // A device or a pipe has no length and is written as it is. A regular file is emptied only when it
-  // holds something: emptying a file makes some file systems (ext4) write it out at once when it is
-  // closed, which a file just created, as the day's betting file mostly is, does not need.
+  // holds something: emptying a file, even an empty one, makes some file systems (ext4) write it out at
+  // once when it is closed, which a file just created (the day's betting file, mostly, or the temporary
+  // file of an output replaced whole) does not need.
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     kind_ = Kind::other;

@@ -116,9 +116,10 @@ class OutputTextFile {
   std::string path_;   // Shift-JIS, for the reports
   std::filesystem::path name_;
   int fd_ = -1;
-  // A regular file has a length to cut back to; devices and pipes have none. Unknown until needed for a
-  // file emptied at open.
+  // A regular file has a length to cut back to; devices and pipes have none.
   enum class Kind { unknown, regular, other } kind_ = Kind::unknown;
+  // Empties the open file when it is a regular file that holds something.
+  void start_empty();
   long long length_at_open_ = 0, length_ = 0;
 };
 

@@ -20,8 +20,8 @@ char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
   return at + length;
 }
 
-template <std::size_t Room, char* (*Put)(char*, float)>
-void append_picture(std::string& line, float value) {
+template <std::size_t Room, typename Value, char* (*Put)(char*, Value)>
+void append_picture(std::string& line, Value value) {
   const std::size_t size = line.size();
   line.resize(size + Room);
   line.resize(static_cast<std::size_t>(Put(line.data() + size, value) - line.data()));
@@ -54,14 +54,11 @@ char* put_race_number(char* at, int value) {
   return put_digits(at, magnitude, 1);
 }
 
-void append_two_digits(std::string& line, int value) {
-  const std::size_t size = line.size();
-  line.resize(size + kTwoDigitsRoom);
-  line.resize(static_cast<std::size_t>(put_two_digits(line.data() + size, value) - line.data()));
+void append_two_digits(std::string& line, int value) { append_picture<kTwoDigitsRoom, int, put_two_digits>(line, value); }
+void append_one_decimal(std::string& line, float value) {
+  append_picture<kOneDecimalRoom, float, put_one_decimal>(line, value);
 }
-
-void append_one_decimal(std::string& line, float value) { append_picture<kOneDecimalRoom, put_one_decimal>(line, value); }
-void append_percentage(std::string& line, float rate) { append_picture<kPercentageRoom, put_percentage>(line, rate); }
+void append_percentage(std::string& line, float rate) { append_picture<kPercentageRoom, float, put_percentage>(line, rate); }
 
 std::string two_digits(int value) {
   std::string text;

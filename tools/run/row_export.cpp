@@ -11,6 +11,7 @@
 
 #include "common/lenient_number.h"
 #include "common/sjis.h"
+#include "predictor/scoring/place_rates.h"
 #include "predictor/scoring/summary_fields.h"
 
 namespace pavu::rows {
@@ -158,10 +159,9 @@ std::string_view chance_digits(NumberBuffer& buffer, double chance) {
   return error == std::errc() ? std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) : "";
 }
 
-// A place rate is a count of trials over 78 or 0, one of 79 floats: their texts are worked out once.
-// A rate that is not bit for bit one of them is written as any other float.
+// A place rate is a count of trials over the trial count or 0, one of kTrials + 1 floats: their texts
+// are worked out once. A rate that is not bit for bit one of them is written as any other float.
 std::string_view rate_digits(NumberBuffer& buffer, float rate) {
-  constexpr int kTrials = 78;
   struct Texts {
     std::array<std::uint32_t, kTrials + 1> bits{};
     std::array<std::string, kTrials + 1> texts;

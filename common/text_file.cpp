@@ -69,6 +69,12 @@ std::string system_path_text(std::string_view system_bytes) {
   return carried_bytes(system_bytes);
 }
 
+std::string folder_prefix(std::string_view system_folder) {
+  std::string folder = system_path_text(system_folder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
 std::string os_name(std::string_view sjis_path) {
   std::string utf8 = sjis_to_utf8(sjis_path);
   if (utf8.find("\xEF\xBF\xBD") != std::string::npos) return std::string(sjis_path);

@@ -44,6 +44,10 @@ std::string os_name(std::string_view sjis_path);
 // back into that very byte. Either way os_path(system_path_text(b)) names b.
 std::string system_path_text(std::string_view system_bytes);
 
+// A folder given on a command line (the system's bytes) as a path prefix (system_path_text), with a
+// final "/" added when missing.
+std::string folder_prefix(std::string_view system_folder);
+
 // A path as messages show it: the file-system name, in the system's bytes.
 std::string path_text(std::string_view sjis_path);
 

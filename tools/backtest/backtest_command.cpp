@@ -12,7 +12,6 @@
 #include "tools/backtest/backtest_table.h"
 #include "tools/backtest/calibration_chart.h"
 #include "tools/model/model_file.h"
-#include "tools/run/run_arguments.h"
 
 namespace pavu::backtest {
 
@@ -37,7 +36,7 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
   auto folder = [](std::optional<std::string>& into) {
     return [&into](std::string_view value) {
       if (value.empty()) return std::string("needs a value");
-      into = run::folder_prefix(value);
+      into = folder_prefix(value);
       return std::string();
     };
   };

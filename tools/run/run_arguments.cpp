@@ -34,12 +34,6 @@ std::optional<std::string> meeting_day_of_argument(std::string_view word) {
   return text;
 }
 
-std::string folder_prefix(std::string_view utf8_folder) {
-  std::string folder = system_path_text(utf8_folder);
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& arguments) {
   RunArguments parsed;
   bool all = false, list = false;

@@ -43,10 +43,6 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
 // seven-digit meeting code (9612155). Empty when the word is neither.
 std::optional<std::string> meeting_day_of_argument(std::string_view word);
 
-// A folder given on the command line (the system's bytes) as a path prefix (system_path_text), with a
-// final "/" added when missing.
-std::string folder_prefix(std::string_view utf8_folder);
-
 extern const cli::Program kRunProgram;
 
 }  // namespace pavu::run

@@ -54,6 +54,10 @@ class Console {
   // 13–14 is an underline, 0–15 a block.
   virtual void set_cursor_shape(int first_line, int last_line) = 0;
 
+  // Shows what has been drawn. A backend may hold changes back until then, or until the program waits
+  // for a key or rings the bell, so that many changes cost one showing.
+  virtual void flush() = 0;
+
   // --- Graphics plane. Corners are included; dots outside the plane are ignored.
   virtual void fill_rectangle(int x1, int y1, int x2, int y2, int colour) = 0;
   virtual void outline_rectangle(int x1, int y1, int x2, int y2, int colour) = 0;

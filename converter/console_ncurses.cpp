@@ -1,5 +1,6 @@
 // The only file that speaks to ncurses. The screen itself is kept by ScreenConsole; this backend shows
-// it after every change and turns terminal keys into line-editor keys.
+// it when asked to (flush), before the bell and whenever the program waits for a key, and turns
+// terminal keys into line-editor keys.
 //
 // Placement follows the old screen, not the terminal's idea of character widths: every character is
 // drawn at its own column, a double-byte character always takes two columns (the second is blanked
@@ -75,6 +76,7 @@ class NcursesConsole final : public ScreenConsole {
   }
 
   ~NcursesConsole() override {
+    render();
     endwin();
     delscreen(screen_);
     leave_text_screen();
@@ -84,23 +86,27 @@ class NcursesConsole final : public ScreenConsole {
   NcursesConsole& operator=(const NcursesConsole&) = delete;
 
   void discard_keys() override { flushinp(); }
+  void flush() override {
+    if (changed_) render();
+  }
   // Bells sent back to back sound as one in most terminals: each waits until the one before has
   // had its time.
   void bell() override {
     const auto now = std::chrono::steady_clock::now();
     if (last_bell_ && now < *last_bell_ + kBellSpacing) std::this_thread::sleep_for(*last_bell_ + kBellSpacing - now);
+    flush();
     beep();
     last_bell_ = std::chrono::steady_clock::now();
   }
 
  protected:
-  void screen_changed() override { render(); }
+  void screen_changed() override { changed_ = true; }
 
   std::optional<Key> next_key(std::optional<std::chrono::milliseconds> limit) override {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + limit.value_or(std::chrono::milliseconds(0));
     for (;;) {
-      render();
+      flush();
       int wait = -1;
       if (limit) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
@@ -116,6 +122,7 @@ class NcursesConsole final : public ScreenConsole {
       if (rc == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
           clearok(curscr, TRUE);
+          changed_ = true;
           continue;
         }
         if (ch == KEY_ENTER) return Key{Key::Kind::enter, {}};
@@ -160,6 +167,7 @@ class NcursesConsole final : public ScreenConsole {
   }
 
   void render() {
+    changed_ = false;
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
         const Cell& cell = this->cell(r, c);
@@ -205,6 +213,7 @@ class NcursesConsole final : public ScreenConsole {
   static constexpr std::chrono::milliseconds kBellSpacing{150};
   SCREEN* screen_;
   bool colours_ = false;
+  bool changed_ = true;
   std::optional<std::chrono::steady_clock::time_point> last_bell_;
 };
 

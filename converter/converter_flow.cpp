@@ -13,7 +13,7 @@
 #include "common/rounding.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/archive_list.h"
 #include "converter/list_line.h"
 #include "converter/state_files.h"
@@ -259,7 +259,7 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
   draw_list_line(console, chosen, archives.list_texts);
 
   const std::string file_name = archives.file_names[static_cast<std::size_t>(chosen - 1)];
-  if (!file_archive(console, work, file_name).filed) return Ending::stopped;
+  if (!file_archive_shown(console, work, file_name).filed) return Ending::stopped;
 
   if (!batch) {
     static const std::string press_return = pavu::sjis("[ ﾘﾀｰﾝ ]");

@@ -24,6 +24,7 @@
 
 #include "common/sjis.h"
 #include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
 #include "converter/unpack_folder.h"
@@ -207,7 +208,7 @@ TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAn
   write_file(dir / "H9612155.JRA", "old horse records");
   const std::string seen = in_child([] { return limit_file_size(20); }, [&] {
     MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(dir.path()), "9612155.LZH");
+    FilingResult result = file_archive_shown(console, WorkFolder(dir.path()), "9612155.LZH");
     std::string text = result.filed ? "filed\n" : "not filed\n";
     for (int row = 6; row <= 11; ++row) text += console.row_utf8(row) + "\n";
     return text;
@@ -267,7 +268,7 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
       write_file(work / ("R" + code + ".JRA"), "old race cards");
       write_file(work / ("H" + code + ".JRA"), "old horse records");
       MemoryConsole console;
-      FilingResult result = file_archive(console, WorkFolder(work), damage.archive);
+      FilingResult result = file_archive_shown(console, WorkFolder(work), damage.archive);
 
       const std::string now_cards = read_file(work / ("R" + code + ".JRA"));
       const std::string now_horses = read_file(work / ("H" + code + ".JRA"));

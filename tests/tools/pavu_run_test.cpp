@@ -17,6 +17,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
+#include "predictor/scoring/place_rates.h"
 #include "predictor/scoring/prediction.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
@@ -141,6 +142,43 @@ TEST_F(PavuRun, AllPredictsEveryListedDayInListOrder) {
   EXPECT_EQ(list.out, "中山96年12月15日\n京都96年12月15日\n");
   Outcome sjis_list = pavu_run(folder_.path(), "--data data --sjis --list");
   EXPECT_EQ(sjis_list.out, sjis("中山96年12月15日\r\n京都96年12月15日\r\n"));
+}
+
+// The place rates of every race a run scores, in race order.
+struct RateRecorder : ScoredRaceObserver {
+  std::vector<PlaceRates> rates;
+  void race_scored(const LoadedRace&, const RaceOutcome& outcome, const Combinations&) override {
+    rates.push_back(outcome.place_rates);
+  }
+};
+
+TEST_F(PavuRun, UnderASeedEachDayDrawsItsOwnFactorsAloneAsAmongAllDays) {
+  // A day filed again under another date: the same races, runners and scores.
+  fs::copy_file(data() / "R9612156.JRA", data() / "R9612226.JRA");
+  fs::copy_file(data() / "H9612156.JRA", data() / "H9612226.JRA");
+  auto rates_of = [&](const std::string& code) {
+    MemoryRunEnvironment env(system_path_text(data().string() + "/"), "", meeting_day_text(code));
+    RateRecorder recorder;
+    run_prediction(env, 5u, ScoringOutput::none, &recorder);
+    return recorder.rates;
+  };
+  const std::vector<PlaceRates> first = rates_of("9612156"), twin = rates_of("9612226");
+  ASSERT_EQ(first.size(), twin.size());
+  ASSERT_FALSE(first.empty());
+  // Every race of the twin draws other factors, so no race's rates repeat (a runner's rates all equal
+  // in both by chance is possible; a whole race's is not).
+  for (std::size_t r = 0; r < first.size(); ++r) EXPECT_NE(first[r], twin[r]) << "race " << r + 1;
+
+  // The day alone and among all days of the folder writes the same files.
+  Outcome alone = pavu_run(folder_.path(), "--data data --out out --seed 5 9612226");
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::string alone_report = read_file(out() / "S9612226.SHO"), alone_betting = read_file(out() / "K9612226.003");
+  fs::remove(out() / "S9612226.SHO");
+  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(read_file(out() / "S9612226.SHO"), alone_report);
+  EXPECT_EQ(read_file(out() / "K9612226.003"), alone_betting);
+  EXPECT_NE(all.out.find("=== 中山96年12月22日 ==="), std::string::npos);
 }
 
 // The report file's rating line of a runner, cut into its fields after the runner number and name:

@@ -21,7 +21,7 @@ namespace pavu::backtest {
 struct BacktestOptions {
   std::string data_folder;                   // Shift-JIS path prefix
   std::optional<std::string> output_folder;  // when given, the report and betting files are written there
-  std::optional<std::uint32_t> seed;         // seeds every day's run alike, as pavu-run --seed does
+  std::optional<std::uint32_t> seed;         // each day's stream drawn from it and the day, as pavu-run --seed does
   std::optional<std::string> csv_path;       // Shift-JIS path of the per-runner rows
   std::optional<std::string> json_path;      // Shift-JIS path of the same rows as JSON, day by day
   // Dates as YYYYMMDD: only the days up to last_date (inclusive) and after after_date are predicted;

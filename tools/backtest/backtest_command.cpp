@@ -44,8 +44,8 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
       {"data", "DIR", "folder of the race-card and horse-record files (default: from PAVU.CFG)",
        folder(parsed.data_folder)},
       {"seed", "N",
-       "seed of every day's place-rate simulation, so that a backtest repeats exactly\n"
-       "(default: the clock)",
+       "seed of the place-rate simulation, so that a backtest repeats exactly; each day\n"
+       "draws from a stream of its own, made of N and its meeting code (default: the clock)",
        cli::whole_number<std::uint32_t>(parsed.seed)},
       {"csv", "FILE", "write one row per runner per predicted race, with its result, to FILE (UTF-8 CSV)",
        cli::text(parsed.csv_file)},

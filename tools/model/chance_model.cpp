@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/model/reproducible_math.h"
+#include "common/reproducible_math.h"
 
 namespace pavu::model {
 

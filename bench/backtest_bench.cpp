@@ -171,9 +171,11 @@ int main(int argc, char** argv) {
       pavu::backtest::BacktestOptions backtest;
       backtest.data_folder = folder;
       backtest.seed = 1;
-      backtest.csv_path = csv.string();
+      pavu::WholeFile rows(csv.string());
+      backtest.csv_file = &rows;
       pavu::backtest::BacktestReport report = pavu::backtest::run_backtest(backtest);
-      pavu::write_text_file(csv.string() + ".svg", pavu::backtest::calibration_svg(report));
+      rows.commit();
+      pavu::write_whole_file(csv.string() + ".svg", pavu::backtest::calibration_svg(report));
       Measure result;
       result.days_predicted = report.days_predicted;
       result.races_complete = report.all.races_complete;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "tools/backtest/backtest_tally.h"
 #include "tools/backtest/result_index.h"
 #include "tools/model/chance_model.h"
@@ -22,8 +23,10 @@ struct BacktestOptions {
   std::string data_folder;                   // Shift-JIS path prefix
   std::optional<std::string> output_folder;  // when given, the report and betting files are written there
   std::optional<std::uint32_t> seed;         // each day's stream drawn from it and the day, as pavu-run --seed does
-  std::optional<std::string> csv_path;       // Shift-JIS path of the per-runner rows
-  std::optional<std::string> json_path;      // Shift-JIS path of the same rows as JSON, day by day
+  // The per-runner rows and the same rows as JSON, day by day: written into these whole files, which
+  // the caller renames over their names (commit) once everything else has succeeded.
+  WholeFile* csv_file = nullptr;
+  WholeFile* json_file = nullptr;
   // Dates as YYYYMMDD: only the days up to last_date (inclusive) and after after_date are predicted;
   // the horse records of every filed day still serve as results.
   std::optional<int> last_date, after_date;

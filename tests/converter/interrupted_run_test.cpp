@@ -132,7 +132,7 @@ std::optional<fs::path> first_write_to_temporary(const fs::path& dir) {
   return std::nullopt;
 }
 
-TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesOn) {
+TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartOffersItAgain) {
   struct Case {
     const char* answer;
     bool batch;
@@ -175,30 +175,26 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
     for (const std::string& name : names) temporaries += name.starts_with(kTemporaryPrefix) ? 1 : 0;
     EXPECT_EQ(temporaries, 1);
     EXPECT_FALSE(names.count("JRA#DEN1.DAT"));
-    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
+    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n");  // nothing was filed, so nothing is marked
     EXPECT_EQ(fs::exists(dir / "ooo.tmp"), c.batch);
 
-    // The next start: the killed choice shows as done; a batch goes on by itself with archive 2, a
-    // single choice asks again. The leftover is gone once it starts.
+    // The next start: the killed archive is not done; a batch goes on by itself with it and then archive
+    // 2, a single choice asks again. The leftover is gone once it starts.
     MemoryConsole console;
     bool seen_prompt = false;
     console.when_waiting([&] {
       seen_prompt = true;
-      EXPECT_EQ(console.row_utf8(2), "  1  /  2");
-      EXPECT_NE(console.row_utf8(8).find("完了"), std::string::npos) << console.row_utf8(8);
+      EXPECT_EQ(console.row_utf8(2), "  0  /  2");
+      EXPECT_EQ(console.row_utf8(8).find("完了"), std::string::npos) << console.row_utf8(8);
       for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << name;
     });
     if (!c.batch) console.type_line("");
     const Ending ending = run_converter(console, dir.path());
     EXPECT_EQ(seen_prompt, !c.batch);
-    bool marked_done = false;
-    for (const MemoryConsole::Printed& p : console.printed())
-      marked_done |= p.row == 8 && p.sjis.find(pavu::sjis("完了")) != std::string::npos;
-    EXPECT_TRUE(marked_done);
     EXPECT_EQ(ending, Ending::finished);
     EXPECT_EQ(fs::exists(dir / "R9612155.JRA"), c.batch);
-    EXPECT_EQ(read_file(dir / "R9507015.JRA"), "old race cards");
-    EXPECT_EQ(read_file(dir / "H9507015.JRA"), "old horse records");
+    EXPECT_EQ(read_file(dir / "R9507015.JRA") == cards, c.batch);
+    EXPECT_EQ(read_file(dir / "H9507015.JRA"), c.batch ? "9507015 01 ミホンホース\r\n" : "old horse records");
     std::set<std::string> expected = {"9507015.lzh", "9612155.LZH", "R9507015.JRA", "H9507015.JRA"};
     if (c.batch) expected.insert({"R9612155.JRA", "H9612155.JRA"});
     EXPECT_EQ(names_in(dir.path()), expected);

@@ -229,7 +229,7 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   EXPECT_NE(line(screen, 5).find("リネーム終了しました"), std::string::npos) << terminal.dump();
   EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(dir / "H2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT"));
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2 2405125.lzh\r\n");
 
   terminal.press("Space");
   ASSERT_TRUE(terminal.wait_for("完了")) << terminal.dump();
@@ -289,7 +289,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
       << terminal.dump();
   terminal.press("Enter");
   ASSERT_TRUE(terminal.wait_for("[ ﾘﾀｰﾝ ]")) << terminal.dump();
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3 2412010.lzh\r\n");
   EXPECT_TRUE(fs::exists(dir / "R2412010.JRA"));
 }
 
@@ -310,7 +310,7 @@ TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {
   EXPECT_NE(left.find("R2503015.JRA と H2503015.JRA は元のままです。"), std::string::npos) << left;
   EXPECT_EQ(read_file(dir / "R2503015.JRA"), "old race cards");
   EXPECT_EQ(read_file(dir / "H2503015.JRA"), "old horse records");
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n");  // refused: not marked done
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2503015.lzh", "R2503015.JRA", "H2503015.JRA", "tmp"}));
 }
 

@@ -7,7 +7,7 @@
 #include "common/standard_output.h"
 #include "common/text_file.h"
 #include "common/whole_file.h"
-#include "predictor/shell/config_file.h"
+#include "common/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
 #include "tools/backtest/backtest.h"
 #include "tools/backtest/backtest_table.h"

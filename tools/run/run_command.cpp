@@ -10,7 +10,7 @@
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
-#include "predictor/shell/config_file.h"
+#include "common/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
 #include "tools/model/model_file.h"
 #include "tools/run/prediction_rows.h"

@@ -12,6 +12,7 @@
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
 #include "common/text_file.h"
+#include "common/whole_file.h"
 
 namespace pavu::import {
 
@@ -21,8 +22,8 @@ std::string reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-DataFolderFiling::DataFolderFiling(std::string folder, bool replace_any, Sync sync)
-    : folder_(std::move(folder)), replace_any_(replace_any), sync_(sync) {
+DataFolderFiling::DataFolderFiling(std::string folder, bool replace_any)
+    : folder_(std::move(folder)), replace_any_(replace_any) {
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
   const std::string shown_folder = folder_.empty() ? "." : folder_;
   const std::filesystem::path path = os_path(folder_.empty() ? "." : folder_);
@@ -63,74 +64,44 @@ bool DataFolderFiling::stands(const std::string& name) const {
   return ::fstatat(fd_, os_name(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Writes the text into a new file beside `name` and returns the temporary file's name; it is removed
-// should the process be interrupted before it is renamed.
-std::string DataFolderFiling::write_temporary(const std::string& name, std::string_view text) {
-  const std::string stem = name + "." + std::to_string(::getpid());
-  for (int attempt = 0;; ++attempt) {
-    std::string temporary = stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + ".tmp";
-    const std::string system_name = os_name(temporary);
-    int fd = ::openat(fd_, system_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST && attempt < 100) continue;
-      throw FileError(folder_ + name, reason(errno));
-    }
-    remove_on_interrupt(os_path(folder_ + temporary));
-    bool written = write_all(fd, text) && (sync_ != Sync::every_day || ::fsync(fd) == 0);
-    const int error = errno;
-    if (::close(fd) != 0 && written) written = false;
-    if (!written) {
-      ::unlinkat(fd_, system_name.c_str(), 0);
-      keep_on_interrupt(os_path(folder_ + temporary));
-      throw FileError(folder_ + name, reason(error ? error : EIO));
-    }
-    return temporary;
-  }
-}
-
 DataFolderFiling::Outcome DataFolderFiling::file_day(const std::string& code, std::string_view race_cards,
                                                      std::string_view horse_records) {
   const std::string cards = race_card_file_name(code), horses = horse_record_file_name(code);
   if (!replace_any_ && !imported_.contains(code) && (stands(cards) || stands(horses))) return Outcome::kept;
 
-  const std::string cards_temporary = write_temporary(cards, race_cards);
-  auto drop = [&](const std::string& temporary) {
-    ::unlinkat(fd_, os_name(temporary).c_str(), 0);
-    keep_on_interrupt(os_path(folder_ + temporary));
-  };
-  std::string horses_temporary;
-  try {
-    horses_temporary = write_temporary(horses, horse_records);
-  } catch (...) {
-    drop(cards_temporary);
-    throw;
-  }
+  // Both files whole beside their names before either is renamed.
+  WholeFile new_cards(folder_ + cards);
+  new_cards.write(race_cards);
+  WholeFile new_horses(folder_ + horses);
+  new_horses.write(horse_records);
   // The old race-card file is kept aside under a second name, so that it comes back should the horse
   // records not take their name: the pair is replaced whole or not at all.
   const std::string aside = cards + "." + std::to_string(::getpid()) + ".old";
   const bool kept_aside = stands(cards) && ::linkat(fd_, os_name(cards).c_str(), fd_, os_name(aside).c_str(), 0) == 0;
   if (kept_aside) remove_on_interrupt(os_path(folder_ + aside));
-  if (::renameat(fd_, os_name(cards_temporary).c_str(), fd_, os_name(cards).c_str()) != 0) {
-    const int error = errno;
-    drop(cards_temporary);
-    drop(horses_temporary);
-    if (kept_aside) drop(aside);
-    throw FileError(folder_ + cards, reason(error));
+  auto drop_aside = [&] {
+    if (!kept_aside) return;
+    ::unlinkat(fd_, os_name(aside).c_str(), 0);
+    keep_on_interrupt(os_path(folder_ + aside));
+  };
+  try {
+    new_cards.commit();
+  } catch (...) {
+    drop_aside();
+    throw;
   }
-  keep_on_interrupt(os_path(folder_ + cards_temporary));
-  if (::renameat(fd_, os_name(horses_temporary).c_str(), fd_, os_name(horses).c_str()) != 0) {
-    const int error = errno;
-    drop(horses_temporary);
+  try {
+    new_horses.commit();
+  } catch (...) {
     if (kept_aside) {
       ::renameat(fd_, os_name(aside).c_str(), fd_, os_name(cards).c_str());
       keep_on_interrupt(os_path(folder_ + aside));
     } else {
       ::unlinkat(fd_, os_name(cards).c_str(), 0);
     }
-    throw FileError(folder_ + horses, reason(error));
+    throw;
   }
-  keep_on_interrupt(os_path(folder_ + horses_temporary));
-  if (kept_aside) drop(aside);
+  drop_aside();
   // The day joins the list once its pair stands: a list line is one write, so the list never holds
   // half a line, and a day that is listed was written by the importer.
   if (!imported_.contains(code)) {
@@ -147,8 +118,7 @@ DataFolderFiling::Outcome DataFolderFiling::file_day(const std::string& code, st
 }
 
 void DataFolderFiling::finish() {
-  if (sync_ == Sync::at_end && ::syncfs(fd_) != 0) throw FileError(folder_.empty() ? "." : folder_, reason(errno));
-  if (sync_ == Sync::every_day && ::fsync(fd_) != 0 && errno != EINVAL) throw FileError(folder_.empty() ? "." : folder_, reason(errno));
+  if (::syncfs(fd_) != 0) throw FileError(folder_.empty() ? "." : folder_, reason(errno));
 }
 
 }  // namespace pavu::import

@@ -17,10 +17,9 @@ inline constexpr std::string_view kFolderInUse = "the data folder is in use by t
 
 class DataFolderFiling {
  public:
-  enum class Sync { every_day, at_end };
   // Opens (creating when missing) and locks the folder; reads the list. Throws FileError naming the
   // folder when it cannot be opened, kFolderInUse when another holds its lock.
-  DataFolderFiling(std::string sjis_folder, bool replace_any, Sync sync);
+  DataFolderFiling(std::string sjis_folder, bool replace_any);
   ~DataFolderFiling();
   DataFolderFiling(const DataFolderFiling&) = delete;
   DataFolderFiling& operator=(const DataFolderFiling&) = delete;
@@ -30,7 +29,8 @@ class DataFolderFiling {
   // (and replacing is not asked for); nothing is changed. Throws FileError when a file cannot be
   // written or renamed; the old pair is then as it was.
   Outcome file_day(const std::string& meeting_code, std::string_view race_cards, std::string_view horse_records);
-  // Makes what was filed durable (with Sync::at_end, one sync of the file system). Throws FileError.
+  // Makes what was filed durable: one sync of the folder's file system at the end rather than one per
+  // file, which would cost a season of thousands of days more than its writing. Throws FileError.
   void finish();
 
   // The name a message gives for a file of the folder.
@@ -38,12 +38,10 @@ class DataFolderFiling {
 
  private:
   bool stands(const std::string& name) const;
-  std::string write_temporary(const std::string& name, std::string_view text);
 
   std::string folder_;  // Shift-JIS path prefix, ending in "/" unless empty
   int fd_ = -1;
   bool replace_any_;
-  Sync sync_;
   std::set<std::string> imported_;
 };
 

@@ -75,8 +75,7 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
     for (const auto& [key, day] : table.days())
       if (day.spoiled && is_day_to_write(day, season)) ++skipped;
 
-    DataFolderFiling folder(system_path_text(data_folder), replace,
-                            season ? DataFolderFiling::Sync::at_end : DataFolderFiling::Sync::every_day);
+    DataFolderFiling folder(system_path_text(data_folder), replace);
     make_days(table, season, [&](ImportedDay& day) {
       const std::string cards = race_card_file_name(day.code);
       try {

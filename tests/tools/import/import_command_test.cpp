@@ -144,7 +144,7 @@ TEST(PavuImport, KeepsPairsItDidNotWriteUnlessAskedToReplace) {
   EXPECT_EQ(import(folder, {table}).status, 0);
   // No temporary or kept-aside file is left.
   for (const auto& entry : fs::directory_iterator(folder / "days"))
-    EXPECT_EQ(entry.path().extension() == ".tmp" || entry.path().extension() == ".old", false) << entry.path();
+    EXPECT_TRUE(entry.path().extension() == ".JRA" || entry.path().extension() == ".LST") << entry.path();
 }
 
 TEST(PavuImport, TheConvertersLockKeepsItOut) {

@@ -65,7 +65,8 @@ class Console {
   // --- Keyboard.
   // Reads one typed line at row, column: typed characters are echoed in the current text colour,
   // Backspace takes back the last character, Enter ends the line. The field reaches to the end of the
-  // row; a character that does not fit rings the bell. Returns the line as typed (Shift-JIS).
+  // row; characters that do not fit ring the bell once, until a key other than a character comes.
+  // Returns the line as typed (Shift-JIS).
   virtual std::string read_line(int row, int column) = 0;
   // Waits for one key, at most `limit` (for ever without one). True when a key ended the wait; that
   // key is used up.

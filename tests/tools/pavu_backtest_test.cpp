@@ -214,7 +214,7 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
             std::string::npos) << fit.out;
   EXPECT_NE(fit.out.find("written to model.json"), std::string::npos);
   const std::string model = read_file(folder_.path() / "model.json");
-  EXPECT_EQ(model.rfind("{\n  \"format\": \"pavu-chance-model\",\n  \"version\": 1,\n", 0), 0u) << model;
+  EXPECT_EQ(model.rfind("{\n  \"format\": \"pavu-chance-model\",\n  \"version\": 2,\n", 0), 0u) << model;
   EXPECT_NE(model.find("\"fitted_until\": \"1996-12-14\""), std::string::npos);
   EXPECT_NE(model.find("\"9612145\""), std::string::npos);
   EXPECT_EQ(model.find("\"9612156\""), std::string::npos) << "a day after the window is not fitted on";

@@ -91,11 +91,6 @@ std::size_t course_slot(char digit) {
 
 }  // namespace
 
-int meeting_date(std::string_view code) {
-  auto digits = [&](std::size_t at) { return (code[at] - '0') * 10 + (code[at + 1] - '0'); };
-  return full_year(digits(0)) * 10000 + digits(2) * 100 + digits(4);
-}
-
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
   std::vector<std::string> codes;
   // The list is in date order already.
@@ -149,7 +144,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   std::vector<bool> sound(codes.size(), false), inside(codes.size(), true);
   for (std::size_t d = 0; d < codes.size(); ++d) {
     if (keys[d]) {
-      const int date = meeting_date(codes[d]);
+      const int date = model::meeting_code_date(codes[d]);
       inside[d] = (!options.last_date || date <= *options.last_date) && (!options.after_date || date > *options.after_date);
       if (!inside[d]) ++report.days_outside;
     }

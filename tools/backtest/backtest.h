@@ -64,8 +64,6 @@ struct BacktestReport {
 // The filed days of the folder in the order of their dates (a two-digit year below 50 is 20xx).
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder);
 
-// The date of an accepted meeting code as YYYYMMDD (9612155 → 19961215).
-int meeting_date(std::string_view meeting_code);
 
 // The per-runner row of a backtest: the prediction columns, then the position found and what was found.
 // with_chances: with the chance model's two columns after the prediction columns.

@@ -131,7 +131,10 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     if (fit) {
       model::ChanceModel fitted = model::fit_model(complete_races);
       fitted.meeting_codes = report.predicted_codes;
-      fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(meeting_date(report.predicted_codes.back()));
+      fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(model::meeting_code_date(report.predicted_codes.back()));
+      // A model this program would refuse to read is not written.
+      if (std::optional<std::string> fault = model::model_fault(fitted))
+        throw model::NonFiniteNumber("the fit gave a model that cannot be used: " + *fault);
       fit->write(model::model_json(fitted));
       printed += fit_summary(fitted, *arguments.fit_file);
     }

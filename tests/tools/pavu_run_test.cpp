@@ -437,6 +437,29 @@ TEST_F(PavuRun, AClosedPipeEndsTheRunBySigpipeAndLeavesTheRows) {
   EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
 }
 
+// pavu-sample on a disk that fills up writes no file of a day it cannot finish (no empty horse-record
+// file beside a listed race-card file); its standard output is checked like every tool's.
+TEST(PavuSample, AFullDiskOrAFailedOutputLeavesNoDayHalfWritten) {
+  test::TempFolder folder;
+  const std::string sample = quoted(std::string(PAVU_BIN_DIR) + "/pavu-sample");
+  const std::string in_folder = "cd " + quoted(folder.path().string()) + " && ";
+  const int full_disk = std::system((in_folder + test::shell_file_size_limit(40) + " " + sample +
+                                     " --out days --days 2 >out.txt 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(full_disk) && WEXITSTATUS(full_disk) == 1) << full_disk;
+  EXPECT_EQ(read_file(folder / "err.txt"), "pavu-sample: days/H9612141.JRA: File too large\n");
+  EXPECT_TRUE(fs::is_empty(folder / "days")) << "neither file of the day, nor a partial one";
+
+  const int full_output = std::system((in_folder + sample + " --out days --days 2 >/dev/full 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(full_output) && WEXITSTATUS(full_output) == 1) << full_output;
+  EXPECT_EQ(read_file(folder / "err.txt"), "pavu-sample: standard output: No space left on device\n");
+  for (int round = 0; round < 3; ++round) {
+    const int status = test::status_with_closed_output(in_folder + "exec " + sample + " --out piped --days 2");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  }
+  for (int wait = 0; wait < 500 && !partial_files_in(folder / "piped").empty(); ++wait) usleep(10000);
+  EXPECT_EQ(partial_files_in(folder / "piped"), std::vector<std::string>{});
+}
+
 TEST_F(PavuRun, NothingIsWrittenThroughALinkStandingInAnOutputFilesPlace) {
   const std::string users_text = "the user's own text\r\n";
   const fs::path users_file = folder_.path() / "mine.txt", nowhere = folder_.path() / "not-there.txt";

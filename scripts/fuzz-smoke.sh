@@ -3,10 +3,9 @@
 # on any finding. Installs clang first through install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --test
+scripts/install-deps.sh
 
-source scripts/common.sh
-mapfile -t targets < <(fuzz_targets)
+mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
 seconds=$((48 / ${#targets[@]}))
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

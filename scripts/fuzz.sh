@@ -13,8 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/common.sh
-mapfile -t targets < <(fuzz_targets)
+mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
 usage() {
   echo "usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]  (TARGET: ${targets[*]})" >&2
   exit 2

@@ -1,5 +1,6 @@
-// What the predictor sets up in its Qt application before the first window: style, font substitutions
-// and the program's own handling of the last window (the program ends only through Shell::end_program).
+// What the predictor sets up in its Qt application before the first window: the locale and Qt's own
+// translations, style, font substitutions, the watch over held keys, and the program's own handling of
+// the last window (the program ends only through Shell::end_program).
 #pragma once
 
 #include <QString>

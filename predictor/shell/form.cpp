@@ -16,6 +16,7 @@
 #include <map>
 
 #include "predictor/shell/fonts.h"
+#include "predictor/shell/held_keys.h"
 
 namespace pavu {
 
@@ -37,8 +38,8 @@ class CommandButton : public QPushButton {
   void keyPressEvent(QKeyEvent* event) override {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-      // A held key does not press the button again and again.
-      if (!event->isAutoRepeat()) click();
+      // A held key does not press the button again and again, nor a key that went down elsewhere.
+      if (!held_key_repeat(*event)) click();
       return;
     }
     QPushButton::keyPressEvent(event);
@@ -64,11 +65,28 @@ class MultiLineTextBox : public QPlainTextEdit {
 // A list box that shows no current entry before the user picks one: Qt makes the first entry current
 // when the list gets the focus, which draws the focus frame on it as if it were chosen and makes the
 // first Down key go to the second entry. Without a current entry, Down picks the first.
+// Enter and Space on the current entry do what a double-click on it does, so that the keyboard alone
+// reaches what the mouse does: the entry is chosen (a click) and then confirmed (the double-click).
 class ListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      QListWidgetItem* entry = currentItem();
+      if (entry && !held_key_repeat(*event)) {
+        entry->setSelected(true);
+        emit itemClicked(entry);
+        emit itemDoubleClicked(entry);
+      }
+      return;
+    }
+    QListWidget::keyPressEvent(event);
+  }
+
   void focusInEvent(QFocusEvent* event) override {
     const bool had_current = currentIndex().isValid();
     QListWidget::focusInEvent(event);

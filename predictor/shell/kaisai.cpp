@@ -17,15 +17,17 @@ void load_kaisai(Shell& shell, Form& kaisai) {
   kaisai.control_as<QLabel>("Label1", 0)->setText(display_text(before + shell.values().selected_meeting_day + after));
 }
 
+// 戻 る: back to the list as it was; the choice is reset, and the next confirmation is built afresh.
+void back_to_list(Shell& shell) {
+  shell.show(Window::YS);
+  shell.use(Window::YS).control_as<QLineEdit>("Text1")->setText(QStringLiteral("*.*"));
+  shell.unload(Window::KAISAI);
+}
+
 void connect_kaisai(Shell& shell, Form& kaisai) {
   // 実 行: loading YOSOU is the prediction run.
   on_click(shell, kaisai, "Command1", [](Shell& s) { s.use(Window::YOSOU); });
-  // 戻 る: back to the list as it was; the choice is reset, and the next confirmation is built afresh.
-  on_click(shell, kaisai, "Command2", [](Shell& s) {
-    s.show(Window::YS);
-    s.use(Window::YS).control_as<QLineEdit>("Text1")->setText(QStringLiteral("*.*"));
-    s.unload(Window::KAISAI);
-  });
+  on_click(shell, kaisai, "Command2", back_to_list);
 }
 
 }  // namespace pavu

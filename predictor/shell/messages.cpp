@@ -1,5 +1,7 @@
 #include "predictor/shell/messages.h"
 
+#include <QDir>
+
 #include "common/day_lock.h"
 #include "common/failure.h"
 #include "common/text_file.h"
@@ -27,6 +29,17 @@ QString utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The path as the user can find it: a relative path is completed with the working directory, which
+// the message does not otherwise tell, leaving out its "./" steps.
+QString absolute_path(const QString& path) {
+  if (QDir::isAbsolutePath(path)) return path;
+  const QString working_directory = QDir::currentPath();
+  if (working_directory.isEmpty()) return path;
+  QString joined = working_directory + QLatin1Char('/') + path;
+  while (joined.contains(QLatin1String("/./"))) joined.replace(QLatin1String("/./"), QLatin1String("/"));
+  return joined;
+}
+
 }  // namespace
 
 QString failure_reason(std::string_view failure) {
@@ -38,7 +51,7 @@ QString failure_reason(std::string_view failure) {
 QString failure_message(std::string_view sjis_path, std::string_view failure) {
   QString message;
   if (!sjis_path.empty())
-    message += QStringLiteral("ファイル %1 でエラーが発生しました。\n").arg(display_text(sjis_path));
+    message += QStringLiteral("ファイル %1 でエラーが発生しました。\n").arg(absolute_path(display_text(sjis_path)));
   message += QStringLiteral("原因: %1\n").arg(failure_reason(failure));
   message += QStringLiteral("プログラムを終了します。");
   return message;

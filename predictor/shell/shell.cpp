@@ -60,6 +60,12 @@ Form& Shell::load(Window window) {
 }
 
 void Shell::frame_closed(Window window) {
+  // The confirmation closed before its run has begun is its 戻 る; once the run is under way (YOSOU is
+  // loaded) closing it stops the run and the program, as closing the last window does.
+  if (window == Window::KAISAI && !loaded(Window::YOSOU)) {
+    back_to_list(*this);
+    return;
+  }
   // The window hides itself as it closes, keeping what it holds; the program ends only with the last
   // window on the screen (the two result windows may both be there).
   for (Window other : kAllWindows)
@@ -121,7 +127,7 @@ void Shell::fail(std::string_view sjis_path, std::string_view failure) {
     services_.show_error(failure_message(sjis_path, failure));
   } catch (...) {
   }
-  end_program();
+  end_program(1);
 }
 
 void Shell::pause() {
@@ -129,11 +135,11 @@ void Shell::pause() {
   if (ended_) throw ProgramEnded{};
 }
 
-void Shell::end_program() {
+void Shell::end_program(int exit_status) {
   if (ended_) return;
   ended_ = true;
   for (Window window : kAllWindows) unload(window);
-  if (services_.leave_program) services_.leave_program();
+  if (services_.leave_program) services_.leave_program(exit_status);
 }
 
 void on_click(Shell& shell, Form& form, const char* button, void (*handler)(Shell&)) {

@@ -27,8 +27,9 @@ std::string_view window_name(Window window);
 struct ShellServices {
   // Shows a modal error message and returns when the user has answered it.
   std::function<void(const QString& text)> show_error;
-  // Called once when the program ends, after every window is unloaded: leaves the event loop.
-  std::function<void()> leave_program;
+  // Called once when the program ends, after every window is unloaded: leaves the event loop with the
+  // program's exit status, 0 when the user ended it, 1 after a failure message.
+  std::function<void(int exit_status)> leave_program;
   // The whole prediction run over the given environment (the load of YOSOU).
   std::function<void(RunEnvironment& env)> run_prediction;
 };
@@ -78,8 +79,9 @@ class Shell {
   // processed; user input waits, so that nothing re-enters the handler that is running.
   void pause();
 
-  // Ends the program at once: every window is unloaded and the event loop is left.
-  void end_program();
+  // Ends the program at once: every window is unloaded and the event loop is left with exit status 0,
+  // or with 1 when a failure message has been shown.
+  void end_program(int exit_status = 0);
   bool ended() const { return ended_; }
 
  private:

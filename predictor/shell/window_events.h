@@ -12,6 +12,8 @@ void connect_ys(Shell& shell, Form& ys);
 void load_ys(Shell& shell, Form& ys);
 void connect_kaisai(Shell& shell, Form& kaisai);
 void load_kaisai(Shell& shell, Form& kaisai);
+// KAISAI's 戻 る, also what closing KAISAI by its frame does.
+void back_to_list(Shell& shell);
 void load_yosou(Shell& shell, Form& yosou);
 void connect_sho(Shell& shell, Form& sho);
 void connect_ka(Shell& shell, Form& ka);

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "predictor/shell/display_text.h"
 #include "predictor/shell/form.h"
@@ -18,11 +19,16 @@ QPlainTextEdit& result_text(Shell& shell, Window window) {
   return *shell.use(window).control_as<QPlainTextEdit>("Text1");
 }
 
-// Appends at the end of the text whatever the user's cursor does.
+// Appends at the end of the text whatever the user's cursor does. The run's lines are not the user's
+// edits: they stay off the box's undo history, so that Ctrl+Z (or Undo in its menu) never takes them
+// out again; what the user types afterwards can still be undone.
 void append_text(QPlainTextEdit& box, const QString& text) {
-  QTextCursor end(box.document());
+  QTextDocument& document = *box.document();
+  document.setUndoRedoEnabled(false);
+  QTextCursor end(&document);
   end.movePosition(QTextCursor::End);
   end.insertText(text);
+  document.setUndoRedoEnabled(true);
 }
 
 // Each line ends with a line break.

@@ -7,6 +7,7 @@ add_library(pavu_windows
   fonts.cpp
   form.cpp
   form_tables.cpp
+  held_keys.cpp
   messages.cpp
   shell.cpp
   window_run_environment.cpp

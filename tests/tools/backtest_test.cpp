@@ -49,11 +49,8 @@ class HandMadeSeason : public ::testing::Test {
     BacktestOptions options;
     options.data_folder = folder_.prefix();
     options.seed = 1;
-    std::optional<WholeFile> rows;
-    if (csv) options.csv_file = &rows.emplace(*csv);
-    BacktestReport report = run_backtest(options);
-    if (rows) rows->commit();
-    return report;
+    options.csv_path = csv;
+    return run_backtest(options);
   }
 
   test::TempFolder folder_;

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     ParsedBacktestArguments parsed = parse_backtest_arguments(words);
     if (!parsed.arguments)
       return pavu::cli::answer(kBacktestProgram, parsed.reading, parsed.message, std::cout, std::cerr);
-    return backtest_command(*parsed.arguments, std::cout, std::cerr);
+    int status = backtest_command(*parsed.arguments, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : kExitFailure;
   } catch (const std::exception& error) {
     std::cerr << "pavu-backtest: " << pavu::failure_text(error) << "\n";
   } catch (...) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/reproducible_math.h"
+#include "tools/model/reproducible_math.h"
 
 namespace pavu::model {
 

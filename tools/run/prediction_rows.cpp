@@ -1,7 +1,6 @@
 #include "tools/run/prediction_rows.h"
 
 #include "common/meeting_code.h"
-#include "common/sjis.h"
 #include "predictor/scoring/summary_fields.h"
 #include "predictor/scoring/track_surface.h"
 
@@ -33,13 +32,8 @@ void add_model_chances(PredictedDay& day, const model::ChanceModel& model) {
   for (PredictedRace& race : day.races) {
     // Predicted races are all on turf or dirt.
     const Surface surface = surface_of_track_text(summary::track_text(race.summary)).value_or(Surface::turf);
-    try {
-      race.chances = model::model_chances(model, course_digit, surface,
-                                          model::race_features(race.outcome, race.runner_count), race.runner_count);
-    } catch (const model::NonFiniteNumber& error) {
-      throw model::NonFiniteNumber(sjis_to_utf8(day.day_text) + " race " + std::to_string(race.number) + ": " +
-                                   error.what());
-    }
+    race.chances = model::model_chances(model, course_digit, surface,
+                                        model::race_features(race.outcome, race.runner_count), race.runner_count);
   }
 }
 

@@ -65,6 +65,7 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
     std::vector<std::string> messages;
     std::vector<std::string> shown_with_message;
     int program_ends = 0;
+    int exit_status = -1;
     std::unique_ptr<Shell> shell;
     shell = std::make_unique<Shell>(ShellServices{
         .show_error =
@@ -74,7 +75,11 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
                 if (Form* form = shell->loaded(w); form && form->isVisible())
                   shown_with_message.emplace_back(window_name(w));
             },
-        .leave_program = [&] { ++program_ends; },
+        .leave_program =
+            [&](int status) {
+              ++program_ends;
+              exit_status = status;
+            },
         .run_prediction =
             [&c](RunEnvironment& env) {
               std::optional<test::FileSizeLimit> limit;
@@ -99,6 +104,7 @@ TEST(FailingWritesInTheWindows, TheMessageNamesTheFileAndTheProgramEndsWithoutRe
     EXPECT_EQ(test::read_file(users_file), users_text);  // nothing was written through the link
     EXPECT_TRUE(shell->ended());
     EXPECT_EQ(program_ends, 1);
+    EXPECT_EQ(exit_status, 1);
     for (Window w : kAllWindows) EXPECT_EQ(shell->loaded(w), nullptr) << window_name(w);
     shell.reset();
     test::flush_unloaded_windows();

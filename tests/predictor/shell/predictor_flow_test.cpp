@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -50,7 +51,7 @@ class PredictorFlow : public ::testing::Test {
   void new_shell(std::function<void(RunEnvironment&)> run = [](RunEnvironment& env) { run_prediction(env, kSeed); }) {
     shell_ = std::make_unique<Shell>(ShellServices{
         .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
+        .leave_program = [this](int exit_status) { ++program_ends_; exit_status_ = exit_status; },
         .run_prediction = std::move(run),
     });
   }
@@ -126,9 +127,11 @@ class PredictorFlow : public ::testing::Test {
     click(shell(), "KAISAI", "Command1");
   }
 
-  void expect_program_ended() {
+  // Ended with this exit status: 0 by the user's own choice, 1 after a failure message.
+  void expect_program_ended(int exit_status) {
     EXPECT_TRUE(shell().ended());
     EXPECT_EQ(program_ends_, 1);
+    EXPECT_EQ(exit_status_, exit_status);
     EXPECT_TRUE(loaded_windows().empty());
     test::flush_unloaded_windows();
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -140,6 +143,7 @@ class PredictorFlow : public ::testing::Test {
   std::unique_ptr<Shell> shell_;
   std::vector<std::string> messages_;
   int program_ends_ = 0;
+  int exit_status_ = -1;
 };
 
 // The message box's text for a failure that ends the program: the file, then the reason in Japanese.
@@ -285,27 +289,38 @@ TEST_F(PredictorFlow, TheReportFileGrowsAcrossRunsWhileTheWindowShowsOneRun) {
   EXPECT_EQ(split_lines(text_of("KA", "Text1")).size(), 5u);  // the betting text is replaced, not added to
 }
 
+// 戻 る, and closing KAISAI by its frame (or Alt+F4), which is the same.
 TEST_F(PredictorFlow, BackFromTheConfirmationKeepsTheListAndResetsTheChoice) {
-  shell().start();
-  click(shell(), "OP", "C1");
-  double_click_entry(shell(), 1);
-  ASSERT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
+  for (const bool by_frame : {false, true}) {
+    SCOPED_TRACE(by_frame ? "closed by its frame" : "戻 る");
+    new_shell();
+    day_->write_config(day_->data_folder() + "," + day_->output_folder() + "\r\n");
+    shell().start();
+    click(shell(), "OP", "C1");
+    double_click_entry(shell(), 1);
+    ASSERT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
 
-  // Neither a new day nor a broken configuration is noticed: YS was only hidden.
-  day_->file_fixture_day("9612150");
-  std::filesystem::remove(day_->root() / "PAVU.CFG");
-  click(shell(), "KAISAI", "Command2");  // 戻 る
-  EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
-  EXPECT_EQ(shell().loaded(Window::KAISAI), nullptr);
-  EXPECT_EQ(list_entries(), (std::vector<std::string>{std::string(kTokyo), std::string(kNakayama)}));
-  EXPECT_EQ(text_of("YS", "Text1"), "*.*");
-  EXPECT_EQ(shell().values().selected_meeting_day, "*.*");
-  EXPECT_TRUE(messages_.empty());
+    // Neither a new day nor a broken configuration is noticed: YS was only hidden.
+    day_->file_fixture_day("9612150");
+    std::filesystem::remove(day_->root() / "PAVU.CFG");
+    if (by_frame)
+      shell().loaded(Window::KAISAI)->close();
+    else
+      click(shell(), "KAISAI", "Command2");
+    EXPECT_FALSE(shell().ended());
+    EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+    EXPECT_EQ(shell().loaded(Window::KAISAI), nullptr);
+    EXPECT_EQ(list_entries(), (std::vector<std::string>{std::string(kTokyo), std::string(kNakayama)}));
+    EXPECT_EQ(text_of("YS", "Text1"), "*.*");
+    EXPECT_EQ(shell().values().selected_meeting_day, "*.*");
+    EXPECT_TRUE(messages_.empty());
 
-  // The entry still selected is taken again by the next double-click, and KAISAI is built afresh.
-  double_click_entry(shell(), 1);
-  EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
-  EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 中山96年12月15日 です");
+    // The entry still selected is taken again by the next double-click, and KAISAI is built afresh.
+    double_click_entry(shell(), 1);
+    EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+    EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 中山96年12月15日 です");
+    std::filesystem::remove(day_->data_folder() + "R9612150.JRA");
+  }
 }
 
 TEST_F(PredictorFlow, TypedTextBecomesTheSelectedDayUntilTheListReplacesIt) {
@@ -342,22 +357,21 @@ TEST_F(PredictorFlow, EveryEndButtonEndsTheProgram) {
       if (c.window == "YS") click(shell(), "OP", "C1");
     }
     click(shell(), c.window, c.button);
-    expect_program_ended();
+    expect_program_ended(0);
   }
   EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PredictorFlow, ClosingTheOnlyShownWindowByItsFrameEndsTheProgram) {
-  for (std::string_view window : {"OP", "YS", "KAISAI"}) {
+  for (std::string_view window : {"OP", "YS"}) {
     SCOPED_TRACE(window);
     program_ends_ = 0;
     new_shell();
     shell().start();
     if (window != "OP") click(shell(), "OP", "C1");
-    if (window == "KAISAI") double_click_entry(shell(), 0);
     ASSERT_EQ(visible_windows(), std::vector<std::string>{std::string(window)});
     shell().loaded(window)->close();
-    expect_program_ended();
+    expect_program_ended(0);
   }
   EXPECT_TRUE(messages_.empty());
 }
@@ -387,7 +401,7 @@ TEST_F(PredictorFlow, ClosingOneResultWindowHidesItUntilItIsShownAgain) {
     shell().loaded(c.closed)->close();
     EXPECT_FALSE(shell().ended());
     shell().loaded(c.kept)->close();
-    expect_program_ended();
+    expect_program_ended(0);
   }
   EXPECT_TRUE(messages_.empty());
 }
@@ -440,6 +454,119 @@ TEST_F(PredictorFlow, EnterPressesTheFocusedButtonAlongTheWay) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A key event as the window system hands it to a window: at a time, to the window's focus widget.
+void send_key(std::string_view window, Shell& shell, QEvent::Type type, unsigned long time, bool qt_repeat = false) {
+  Form* form = shell.loaded(window);
+  ASSERT_TRUE(form && form->windowHandle()) << window << " is not on the screen";
+  QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), qt_repeat);
+  event.setTimestamp(time);
+  QCoreApplication::sendEvent(form->windowHandle(), &event);
+}
+
+// Enter pressed on 予想 and held, or never released as far as the window system knows (its release sent
+// to the window instead of typed): the key's repeats reach whatever window has the focus next. Under
+// X each repeat is a release and a press at one time, which Qt does not always flag as a repeat.
+TEST_F(PredictorFlow, AKeyHeldFromAnotherWindowNeitherConfirmsNorTypes) {
+  shell().start();
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "C1"; })) << focused_control();
+  send_key("OP", shell(), QEvent::KeyPress, 1000);  // 予想
+  ASSERT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+  send_key("YS", shell(), QEvent::KeyRelease, 0);  // the release sent by another program: no time
+  // Repeats before the double-click reach the list, which they must not confirm either.
+  send_key("YS", shell(), QEvent::KeyRelease, 1400);
+  send_key("YS", shell(), QEvent::KeyPress, 1400);
+  click_entry(shell(), 0);
+  send_key("YS", shell(), QEvent::KeyRelease, 1450);
+  send_key("YS", shell(), QEvent::KeyPress, 1450);
+  ASSERT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+
+  double_click_entry(shell(), 0);
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+  for (unsigned long time : {1660ul, 1700ul, 1740ul}) {
+    send_key("KAISAI", shell(), QEvent::KeyRelease, time);
+    send_key("KAISAI", shell(), QEvent::KeyPress, time);
+  }
+  send_key("KAISAI", shell(), QEvent::KeyPress, 1780, true);  // a repeat Qt did recognise
+  EXPECT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
+  EXPECT_EQ(shell().loaded(Window::YOSOU), nullptr) << "the run started";
+
+  // A press of the user's own in KAISAI is 実 行; holding it does not type into KA's text.
+  send_key("KAISAI", shell(), QEvent::KeyRelease, 1800);
+  send_key("KAISAI", shell(), QEvent::KeyPress, 2500);
+  ASSERT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+  ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Text1" && active_window() == "KA"; }));
+  const std::string betting = text_of("KA", "Text1");
+  for (unsigned long time : {3160ul, 3200ul}) {
+    send_key("KA", shell(), QEvent::KeyRelease, time);
+    send_key("KA", shell(), QEvent::KeyPress, time);
+  }
+  send_key("KA", shell(), QEvent::KeyRelease, 3220);
+  EXPECT_EQ(text_of("KA", "Text1"), betting);
+  // The user's own Enter in the text box is typed as ever.
+  send_key("KA", shell(), QEvent::KeyPress, 4000);
+  send_key("KA", shell(), QEvent::KeyRelease, 4100);
+  EXPECT_NE(text_of("KA", "Text1"), betting);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Enter or Space on the list does what a double-click on the current entry does: the entry replaces
+// whatever Text1 holds, and KAISAI asks; the keyboard alone then reaches the results.
+TEST_F(PredictorFlow, EnterOrSpaceOnTheListConfirmsTheCurrentEntry) {
+  struct Case { Qt::Key key; Qt::KeyboardModifiers modifiers; };
+  for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier},
+                       Case{Qt::Key_Space, Qt::NoModifier}}) {
+    SCOPED_TRACE(c.key);
+    new_shell();
+    shell().start();
+    ASSERT_TRUE(test::wait_until([&] { return focused_control() == "C1"; })) << focused_control();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 予想
+    auto* list = control<QListWidget>("YS", "LIST1");
+    ASSERT_TRUE(test::wait_until([&] { return QApplication::focusWidget() == list; }));
+    // Nothing chosen yet: the key does nothing.
+    QTest::keyClick(list, c.key, c.modifiers);
+    EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);  // Text1, whose text Tab selected
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(text_of("YS", "Text1"), std::string(kNakayama) + "x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, c.key, c.modifiers);
+    EXPECT_EQ(visible_windows(), std::vector<std::string>{"KAISAI"});
+    EXPECT_EQ(text_of("YS", "Text1"), kNakayama);
+    EXPECT_EQ(shell().values().selected_meeting_day, sjis(kNakayama));
+    EXPECT_EQ(control<QLabel>("KAISAI", "Label1", 0)->text().toStdString(), "予想する開催日は 中山96年12月15日 です");
+
+    ASSERT_TRUE(test::wait_until([&] { return focused_control() == "Command1"; })) << focused_control();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // 実 行
+    EXPECT_EQ(visible_windows(), (std::vector<std::string>{"SHO", "KA"}));
+    EXPECT_NE(text_of("SHO", "Text1").find("中山"), std::string::npos);
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+// The run's lines are no edit of the user's: Ctrl+Z takes back only what the user typed.
+TEST_F(PredictorFlow, UndoTakesBackOnlyTheUsersOwnTyping) {
+  walk_to_results(0);
+  for (std::string_view window : {"KA", "SHO"}) {
+    SCOPED_TRACE(window);
+    auto* box = control<QPlainTextEdit>(window, "Text1");
+    const std::string result = text_of(window, "Text1");
+    ASSERT_FALSE(result.empty());
+    box->setFocus();
+    for (int press = 0; press < 40; ++press) QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text_of(window, "Text1"), result);
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, "memo");
+    EXPECT_EQ(text_of(window, "Text1"), result + "memo");
+    for (int press = 0; press < 40; ++press) QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text_of(window, "Text1"), result);
+  }
+}
+
 TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
   struct Case { const char* config; std::string_view reason; };
   constexpr const char* kFolder = "(a folder)";
@@ -447,7 +574,8 @@ TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
       {nullptr, "ファイルが見つかりません"},
       {"", "ファイルの終わりを越えて読み込もうとしました"},
       {"/only/one/field/\r\n", "ファイルの終わりを越えて読み込もうとしました"},
-      {kFolder, "Is a directory"},  // the system's reason, as given
+      // The system's reason, in the user's language where the C library has its messages.
+      {kFolder, std::getenv("PAVU_EXPECT_JAPANESE") ? "ディレクトリです" : "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -461,8 +589,8 @@ TEST_F(PredictorFlow, ABadConfigurationFileShowsItsFailureAndEnds) {
       day_->write_config(c.config);
     shell().start();
     click(shell(), "OP", "C1");
-    EXPECT_EQ(messages_, std::vector<std::string>{end_message("PAVU.CFG", c.reason)});
-    expect_program_ended();
+    EXPECT_EQ(messages_, std::vector<std::string>{end_message((day_->root() / "PAVU.CFG").string(), c.reason)});
+    expect_program_ended(1);
   }
 }
 
@@ -470,8 +598,8 @@ TEST_F(PredictorFlow, AConfigurationFileBrokenDuringTheResultsEndsTheProgramAtBa
   walk_to_results(0);
   std::filesystem::remove(day_->root() / "PAVU.CFG");
   click(shell(), "KA", "Command1");
-  EXPECT_EQ(messages_, std::vector<std::string>{end_message("PAVU.CFG", "ファイルが見つかりません")});
-  expect_program_ended();
+  EXPECT_EQ(messages_, std::vector<std::string>{end_message((day_->root() / "PAVU.CFG").string(), "ファイルが見つかりません")});
+  expect_program_ended(1);
 }
 
 TEST_F(PredictorFlow, AMissingDataFolderLeavesTheListEmpty) {
@@ -481,7 +609,7 @@ TEST_F(PredictorFlow, AMissingDataFolderLeavesTheListEmpty) {
   EXPECT_EQ(visible_windows(), std::vector<std::string>{"YS"});
   EXPECT_TRUE(list_entries().empty());
   click(shell(), "YS", "Command2");
-  expect_program_ended();
+  expect_program_ended(0);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -507,7 +635,7 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
 
     walk_to_results(0);
     EXPECT_EQ(messages_, std::vector<std::string>{end_message(horse_records, c.failure)});
-    expect_program_ended();
+    expect_program_ended(1);
     // What the run wrote before it stopped stays: the betting header, and race 1 when it was predicted.
     const std::vector<std::string> betting = split_lines(day_->read("out/K9612155.003"));
     EXPECT_EQ(betting.size(), c.first_race_written ? 4u : 3u);
@@ -531,7 +659,7 @@ TEST_F(PredictorFlow, AnyOtherFailureOfTheRunShowsItsReasonAndEnds) {
     new_shell([fail = c.fail](RunEnvironment&) { fail(); });
     walk_to_results(0);
     EXPECT_EQ(messages_, std::vector<std::string>{c.message});
-    expect_program_ended();
+    expect_program_ended(1);
   }
 }
 
@@ -542,7 +670,7 @@ TEST_F(PredictorFlow, ADayBeingPredictedByAnotherRunShowsItAndEnds) {
   DayLock other_run(betting);
   walk_to_results(0);
   EXPECT_EQ(messages_, std::vector<std::string>{end_message(betting, "この開催日はほかの予想で実行中です")});
-  expect_program_ended();
+  expect_program_ended(1);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "qt_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTest>
 
+#include "predictor/shell/application.h"
 #include "predictor/shell/form.h"
 #include "predictor/shell/shell.h"
 
@@ -13,45 +15,48 @@ namespace pavu::test {
 
 namespace {
 
-std::function<void(const std::string&)>& failed_step() {
-  static std::function<void(const std::string&)> report;
-  return report;
-}
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "pavu_window_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    prepare_application(*app_);
+  }
+  void TearDown() override {
+    flush_unloaded_windows();
+    app_.reset();
+  }
 
-void fail_step(const std::string& what) {
-  if (failed_step()) failed_step()(what);
-}
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
 
-void report_failed_steps_by(std::function<void(const std::string& what)> report) { failed_step() = std::move(report); }
-
 bool wait_until(const std::function<bool()>& condition, int milliseconds) {
-  const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-  while (!condition()) {
-    if (deadline.hasExpired()) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    flush_unloaded_windows();
-  }
-  return true;
+  return QTest::qWaitFor(condition, milliseconds);
 }
 
 void flush_unloaded_windows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 QWidget* user_control(Shell& shell, std::string_view window, std::string_view control, int element) {
   Form* form = shell.loaded(window);
-  const std::string name = std::string(window) + "." + std::string(control);
   if (!form) {
-    fail_step(std::string(window) + " is not loaded");
+    ADD_FAILURE() << window << " is not loaded";
     return nullptr;
   }
   QWidget* widget = form->control(control, element);
   if (!widget) {
-    fail_step(std::string(window) + " has no control " + std::string(control));
+    ADD_FAILURE() << window << " has no control " << control;
     return nullptr;
   }
   if (!form->isVisible() || !widget->isVisible() || !widget->isEnabled()) {
-    fail_step(name + " is not there for the user to use");
+    ADD_FAILURE() << window << "." << control << " is not there for the user to use";
     return nullptr;
   }
   return widget;
@@ -70,7 +75,7 @@ QPoint entry_centre(QListWidget* list, int row) {
 QListWidget* entry_list(Shell& shell, int row) {
   auto* list = dynamic_cast<QListWidget*>(user_control(shell, "YS", "LIST1"));
   if (list && (row < 0 || row >= list->count())) {
-    fail_step("the list has no entry " + std::to_string(row));
+    ADD_FAILURE() << "the list has no entry " << row;
     return nullptr;
   }
   return list;

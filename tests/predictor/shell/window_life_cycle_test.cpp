@@ -36,7 +36,7 @@ class WindowLifeCycle : public ::testing::Test {
   Shell& make_shell(std::function<void(RunEnvironment&)> run = {}) {
     shell_ = std::make_unique<Shell>(ShellServices{
         .show_error = [this](const QString& text) { messages_.push_back(text.toStdString()); },
-        .leave_program = [this] { ++program_ends_; },
+        .leave_program = [this](int exit_status) { ++program_ends_; exit_status_ = exit_status; },
         .run_prediction = std::move(run),
     });
     return *shell_;
@@ -51,6 +51,7 @@ class WindowLifeCycle : public ::testing::Test {
   std::unique_ptr<Shell> shell_;
   std::vector<std::string> messages_;
   int program_ends_ = 0;
+  int exit_status_ = -1;
 };
 
 TEST_F(WindowLifeCycle, UsingAWindowLoadsItHiddenAndRunsItsLoadOnce) {
@@ -276,6 +277,7 @@ TEST_F(WindowLifeCycle, AWindowClosedDuringAPauseStopsTheRunThere) {
   EXPECT_FALSE(went_on);
   EXPECT_TRUE(shell.ended());
   EXPECT_EQ(program_ends_, 1);
+  EXPECT_EQ(exit_status_, 0);
   EXPECT_TRUE(messages_.empty());
   for (Window w : kAllWindows) EXPECT_EQ(shell.loaded(w), nullptr) << window_name(w);
   test::flush_unloaded_windows();

@@ -3,7 +3,6 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 pavu_add_test(NAME window_tests
   SOURCES
-    qt_test_environment.cpp
     qt_test_support.cpp
     fixture_day.cpp
     form_tables_test.cpp
@@ -13,7 +12,20 @@ pavu_add_test(NAME window_tests
     failing_writes_window_test.cpp
     window_life_cycle_test.cpp
   LIBS pavu_windows pavu_scoring Qt6::Test
-  ENV QT_QPA_PLATFORM=offscreen)
+  ENV QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=)
+
+# The windows' texts under a Japanese locale: Qt's own texts and the C library's reasons in Japanese.
+# The locale is built into the build tree, so that the test needs none installed on the system.
+add_test(NAME JapaneseLocale.Build
+  COMMAND sh -c "mkdir -p locale && localedef -i ja_JP -f UTF-8 locale/ja_JP.UTF-8"
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(JapaneseLocale.Build PROPERTIES FIXTURES_SETUP japanese_locale)
+add_test(NAME JapaneseLocale.TextsAndReasonsInJapanese
+  COMMAND window_tests --gtest_filter=QtTexts.*:PredictorFlow.ABadConfigurationFileShowsItsFailureAndEnds
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(JapaneseLocale.TextsAndReasonsInJapanese PROPERTIES
+  FIXTURES_REQUIRED japanese_locale
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LOCPATH=${CMAKE_BINARY_DIR}/locale;PAVU_EXPECT_JAPANESE=1")
 
 # The windows on a screen too small for them: Qt's scale factors make the offscreen platform's
 # 800 x 600 screen 533 x 400 and 400 x 300 logical pixels.
@@ -31,3 +43,11 @@ add_test(NAME FontNote.WithoutTheIpaFonts
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(FontNote.WithoutTheIpaFonts PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/no-fonts.conf;PAVU_EXPECT_NO_IPA_FONTS=1")
+
+# Enter held from OP, then a double-click: KAISAI comes and stays, on a real X server with and
+# without a window manager, ten times each (skipped where Xvfb, xdotool or twm is missing).
+foreach(wm none twm)
+  add_test(NAME HeldKeyUnderX.KaisaiStaysWithWindowManager_${wm}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/held_key_under_x.sh $<TARGET_FILE:pavu102> $<TARGET_FILE:pavu-sample> ${wm} 10)
+  set_tests_properties(HeldKeyUnderX.KaisaiStaysWithWindowManager_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()

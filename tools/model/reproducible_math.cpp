@@ -1,11 +1,11 @@
-#include "common/reproducible_math.h"
+#include "tools/model/reproducible_math.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace pavu {
+namespace pavu::model {
 
 namespace {
 
@@ -62,4 +62,4 @@ double log_of(double x) {
   return e * kLn2High + (log_m + e * kLn2Low);
 }
 
-}  // namespace pavu
+}  // namespace pavu::model

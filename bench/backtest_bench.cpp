@@ -12,15 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/first_days.h"
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
@@ -35,6 +33,7 @@
 namespace {
 
 using pavu::bench::first_days;
+using pavu::bench::usage_of;
 
 namespace fs = std::filesystem;
 
@@ -46,18 +45,12 @@ struct Measure {
   long index_entries = 0;
 };
 
-// The folder of the generated season, removed on every way out.
-fs::path g_root;
-
+// The scratch folder of the generated season is removed on every way out, std::exit included.
 [[noreturn]] void fail(const char* what, bool system_failure = true) {
   if (system_failure) std::perror(what);
   else std::fprintf(stderr, "%s\n", what);
-  std::error_code ignored;
-  fs::remove_all(g_root, ignored);
   std::exit(1);
 }
-
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 // Runs work() in a child process and returns its wall time, CPU time and peak resident memory, with
 // the three numbers work() reports.
@@ -86,8 +79,8 @@ Measure in_child(Work work) {
     fail("pavu-backtest-bench: the measured process failed", false);
   }
   measure.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  measure.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-  measure.peak_kb = usage.ru_maxrss;
+  measure.cpu_seconds = usage_of(usage).cpu();
+  measure.peak_kb = usage_of(usage).peak_kb;
   return measure;
 }
 
@@ -116,10 +109,7 @@ int main(int argc, char** argv) {
   // Ctrl-C or a closed pipe removes the generated season (the measured children end by the signal).
   pavu::start_interrupt_cleanup();
 
-  const fs::path root = pavu::bench::new_scratch_folder("pavu-backtest-bench");
-  if (root.empty()) fail("the temporary folder cannot be made");
-  g_root = root;
-  pavu::remove_on_interrupt(root);
+  const fs::path root = pavu::bench::scratch_folder("pavu-backtest-bench");
   const fs::path season = root / "season";
 
   pavu::sample::SampleOptions options;
@@ -171,9 +161,11 @@ int main(int argc, char** argv) {
       pavu::backtest::BacktestOptions backtest;
       backtest.data_folder = folder;
       backtest.seed = 1;
-      backtest.csv_path = csv.string();
+      pavu::WholeFile rows(csv.string());
+      backtest.csv_file = &rows;
       pavu::backtest::BacktestReport report = pavu::backtest::run_backtest(backtest);
-      pavu::write_text_file(csv.string() + ".svg", pavu::backtest::calibration_svg(report));
+      rows.commit();
+      pavu::write_whole_file(csv.string() + ".svg", pavu::backtest::calibration_svg(report));
       Measure result;
       result.days_predicted = report.days_predicted;
       result.races_complete = report.all.races_complete;
@@ -187,7 +179,9 @@ int main(int argc, char** argv) {
   std::printf("\npeak memory of a process that does nothing: %ld kB; one day's files: %.0f kB\n", baseline.peak_kb,
               static_cast<double>(bytes) / static_cast<double>(codes.size()) / 1e3);
 
-  if (keep) std::printf("season kept in %s\n", season.string().c_str());
-  else fs::remove_all(root);
+  if (keep) {
+    pavu::bench::keep_scratch_folder();
+    std::printf("season kept in %s\n", season.string().c_str());
+  }
   return 0;
 }

@@ -3,7 +3,6 @@
 // predicts each of them once per repetition, and prints CPU per day, the ratio to reading and the peak
 // memory of the process.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/data_file_names.h"
@@ -36,20 +35,7 @@ namespace fs = std::filesystem;
 // Meeting days generated and predicted per repetition; --days=N changes it (fewer for profiling).
 int g_days = 1000;
 
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-// User and system CPU seconds of the process so far: the system part is the file work of the kernel.
-std::pair<double, double> cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return {seconds_of(usage.ru_utime), seconds_of(usage.ru_stime)};
-}
-
-long peak_memory_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+long peak_memory_kb() { return pavu::bench::own_usage().peak_kb; }
 
 struct BenchDays {
   fs::path folder;
@@ -65,12 +51,7 @@ BenchDays& bench_days() {
 
 void generate_days() {
   BenchDays& days = bench_days();
-  days.folder = pavu::bench::new_scratch_folder("pavu-bench");
-  if (days.folder.empty()) {
-    std::perror("pavu-bench: the temporary folder cannot be made");
-    std::exit(1);
-  }
-  pavu::remove_on_interrupt(days.folder);
+  days.folder = pavu::bench::scratch_folder("pavu-bench");
   days.data = (days.folder / "data").string() + "/";
   days.out = (days.folder / "out").string() + "/";
   fs::create_directories(days.folder / "out");
@@ -93,18 +74,18 @@ void generate_days() {
 void BM_PredictMeetingDay(benchmark::State& state) {
   BenchDays& days = bench_days();
   std::size_t next = 0;
-  auto [user_before, system_before] = cpu_seconds();
+  const pavu::bench::Usage before = pavu::bench::own_usage();
   for (auto _ : state) {
     pavu::MemoryRunEnvironment env(days.data, days.out, days.day_texts[next++ % days.day_texts.size()]);
     pavu::run_prediction(env, 1u);
     benchmark::DoNotOptimize(env.report_text().data());
   }
-  auto [user_after, system_after] = cpu_seconds();
+  const pavu::bench::Usage after = pavu::bench::own_usage();
   double iterations = static_cast<double>(state.iterations());
   state.counters["days/s"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
-  state.counters["user_ms"] = (user_after - user_before) * 1e3 / iterations;
-  state.counters["system_ms"] = (system_after - system_before) * 1e3 / iterations;
-  state.counters["peak_kB"] = static_cast<double>(peak_memory_kb());
+  state.counters["user_ms"] = (after.user - before.user) * 1e3 / iterations;
+  state.counters["system_ms"] = (after.system - before.system) * 1e3 / iterations;
+  state.counters["peak_kB"] = static_cast<double>(after.peak_kb);
 }
 
 // The run frame alone: race cards, selection, runner loading and time scores, without scoring or output.
@@ -216,8 +197,6 @@ int main(int argc, char** argv) {
   std::printf("peak memory: %ld kB at start, %ld kB after generating, %ld kB after the runs; one day's files %.0f kB\n",
               start_kb, generated_kb, peak_memory_kb(), static_cast<double>(bench_days().day_bytes) / 1024.0);
 
-  std::error_code ignored;
-  fs::remove_all(bench_days().folder, ignored);
   benchmark::Shutdown();
   return 0;
 }

@@ -13,20 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/first_days.h"
-#include "bench/scratch_folder.h"
+#include "bench/bench_support.h"
 #include "common/command_line.h"
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
@@ -35,19 +31,15 @@
 namespace {
 
 using pavu::bench::first_days;
+using pavu::bench::load_average;
 
 namespace fs = std::filesystem;
 
-fs::path g_root;
-
+// The scratch folder is removed on every way out, std::exit included.
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "pavu-run-bench: %s\n", what.c_str());
-  std::error_code ignored;
-  fs::remove_all(g_root, ignored);
   std::exit(1);
 }
-
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 struct Measure {
   double wall = 0, cpu = 0, user = 0, system = 0;
@@ -75,10 +67,11 @@ Measure run_process(const std::vector<std::string>& words) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(words[0] + " failed");
   Measure m;
   m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.user = seconds_of(usage.ru_utime);
-  m.system = seconds_of(usage.ru_stime);
-  m.cpu = m.user + m.system;
-  m.peak_kb = usage.ru_maxrss;
+  const pavu::bench::Usage used = pavu::bench::usage_of(usage);
+  m.user = used.user;
+  m.system = used.system;
+  m.cpu = used.cpu();
+  m.peak_kb = used.peak_kb;
   return m;
 }
 
@@ -91,14 +84,6 @@ Measure median(std::vector<Measure> rounds) {
   std::sort(walls.begin(), walls.end());
   m.wall = walls[walls.size() / 2];
   return m;
-}
-
-// The load of the machine as the kernel counts it: runnable processes over 1, 5 and 15 minutes.
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 const pavu::cli::Program kRunBenchProgram = {
@@ -129,10 +114,7 @@ int main(int argc, char** argv) {
   const std::string pavu_run = (self.parent_path() / "pavu-run").string();
   if (!fs::exists(pavu_run)) fail(pavu_run + ": not found (it is built beside this program)");
 
-  const fs::path root = pavu::bench::new_scratch_folder("pavu-run-bench");
-  if (root.empty()) fail(std::string("the temporary folder cannot be made: ") + std::strerror(errno));
-  g_root = root;
-  pavu::remove_on_interrupt(root);
+  const fs::path root = pavu::bench::scratch_folder("pavu-run-bench");
   const fs::path data = root / "data";
 
   pavu::sample::SampleOptions options;
@@ -183,6 +165,5 @@ int main(int argc, char** argv) {
     std::printf("%8zu %10.3f %12.3f %10ld\n", size, m.wall, m.cpu * 1e3 / static_cast<double>(size), m.peak_kb);
   }
   std::printf("\nload average after: %s\n", load_average().c_str());
-  fs::remove_all(root);
   return 0;
 }

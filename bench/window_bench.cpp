@@ -9,9 +9,6 @@
 // folder of its own.
 //
 //   pavu-window-bench [--rounds N] [--screenshot FILE]
-#include <sys/resource.h>
-
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
@@ -26,13 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/command_line.h"
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
@@ -45,6 +42,7 @@
 #include "predictor/shell/display_text.h"
 #include "predictor/shell/form.h"
 #include "predictor/shell/shell.h"
+#include "tests/predictor/shell/qt_test_support.h"
 #include "tools/sample/sample_generator.h"
 
 namespace {
@@ -57,32 +55,18 @@ constexpr int kRunners = 18;
 constexpr std::uint32_t kSeed = 1;
 constexpr int kWaitMs = 10000;  // a window that is not on the screen by then never will be
 
-fs::path g_root;
-
+// The scratch folder is removed on every way out, std::exit included.
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "pavu-window-bench: %s\n", what.c_str());
   std::error_code ignored;
   fs::current_path(fs::temp_directory_path(), ignored);
-  if (!g_root.empty()) fs::remove_all(g_root, ignored);
   std::exit(1);
 }
 
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return s(usage.ru_utime) + s(usage.ru_stime);
-}
+double cpu_seconds() { return pavu::bench::own_usage().cpu(); }
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
 }
 
 // One day of 36 races of 18 runners, none of a kind the run passes over: three generated days at one
@@ -155,15 +139,6 @@ class PaintCounter : public QObject {
   }
 };
 
-bool process_events_until(const std::function<bool()>& done) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (ms_since(start) > kWaitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-  return true;
-}
-
 bool on_screen(pavu::Form* form) {
   return form && form->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
 }
@@ -172,15 +147,7 @@ bool on_screen(pavu::Form* form) {
 // unloaded are deleted.
 void settle() {
   QTest::qWait(100);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QWidget* user_control(pavu::Shell& shell, std::string_view window, std::string_view control) {
-  pavu::Form* form = shell.loaded(window);
-  QWidget* widget = form ? form->control(control) : nullptr;
-  if (!widget || !widget->isVisible() || !widget->isEnabled())
-    fail(std::string(window) + "." + std::string(control) + " is not there for the user to use");
-  return widget;
+  pavu::test::flush_unloaded_windows();
 }
 
 // One window round: the program's start, 予想, the day chosen, and the timed press of 実 行.
@@ -200,18 +167,16 @@ Round window_round(const fs::path& root, const fs::path& out, const std::string&
   });
   shell->start();
   settle();
-  QTest::mouseClick(user_control(*shell, "OP", "C1"), Qt::LeftButton);  // 予想
+  pavu::test::click(*shell, "OP", "C1");  // 予想
   settle();
-  auto* list = dynamic_cast<QListWidget*>(user_control(*shell, "YS", "LIST1"));
+  auto* list = dynamic_cast<QListWidget*>(pavu::test::user_control(*shell, "YS", "LIST1"));
   if (!list || list->count() != 1) fail("the list does not hold the one day filed");
-  const QPoint entry = list->visualItemRect(list->item(0)).center();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
-  if (!process_events_until([&] { return on_screen(shell->loaded(pavu::Window::KAISAI)); }))
+  pavu::test::double_click_entry(*shell, 0);
+  if (!pavu::test::wait_until([&] { return on_screen(shell->loaded(pavu::Window::KAISAI)); }, kWaitMs))
     fail("KAISAI did not come on the screen");
   settle();
 
-  QWidget* press = user_control(*shell, "KAISAI", "Command1");  // 実 行
+  QWidget* press = pavu::test::user_control(*shell, "KAISAI", "Command1");  // 実 行
   PaintCounter sho_paints, ka_paints;
   const double cpu = cpu_seconds();
   const auto start = Clock::now();
@@ -226,8 +191,8 @@ Round window_round(const fs::path& root, const fs::path& out, const std::string&
   sho_text->viewport()->installEventFilter(&sho_paints);
   ka_text->viewport()->installEventFilter(&ka_paints);
   // The filters see a paint event before it is handled; it has been handled when processEvents returns.
-  bool shown = process_events_until(
-      [&] { return on_screen(sho) && on_screen(ka) && sho_paints.paints > 0 && ka_paints.paints > 0; });
+  bool shown = pavu::test::wait_until(
+      [&] { return on_screen(sho) && on_screen(ka) && sho_paints.paints > 0 && ka_paints.paints > 0; }, kWaitMs);
   // A grab of one pixel of the screen: an X server answers it only once it has drawn everything sent to
   // it before, so the painted windows are on the screen when it returns.
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -306,11 +271,8 @@ int main(int argc, char** argv) {
   const fs::path screenshot_path = screenshot.empty() ? fs::path() : fs::absolute(screenshot);
   pavu::start_interrupt_cleanup();
 
-  std::string root_template = (fs::temp_directory_path() / "pavu-window-bench-XXXXXX").string();
-  if (!mkdtemp(root_template.data())) fail("cannot make a scratch folder in " + fs::temp_directory_path().string());
-  const fs::path root = root_template;
-  g_root = root;
-  pavu::remove_on_interrupt(root);
+  const fs::path root = pavu::bench::scratch_folder("pavu-window-bench");
+  pavu::test::report_failed_steps_by(fail);
   const std::string code = file_long_day(root / "data");
   const std::string data_folder = (root / "data").string() + "/";
   const std::string day_text = pavu::meeting_day_text(code);
@@ -333,7 +295,7 @@ int main(int argc, char** argv) {
               static_cast<double>(fs::file_size(root / "data" / pavu::race_card_file_name(code)) +
                                   fs::file_size(root / "data" / pavu::horse_record_file_name(code))) / 1e3,
               QGuiApplication::platformName().toStdString().c_str());
-  std::printf("load average before: %s\n\n", load_average().c_str());
+  std::printf("load average before: %s\n\n", pavu::bench::load_average().c_str());
 
   // The first press of the program (fonts and the result windows' first use) is shown on its own.
   const Round first = window_round(root, root / "out-first", report, betting, {});
@@ -361,10 +323,9 @@ int main(int argc, char** argv) {
               ww.median / ew.median, rounds);
   std::printf("the first press of the program, not counted: %.1f ms (press handled after %.1f ms)\n", first.wall_ms,
               first.handled_ms);
-  std::printf("\nload average after: %s\n", load_average().c_str());
+  std::printf("\nload average after: %s\n", pavu::bench::load_average().c_str());
   if (!screenshot_path.empty()) std::printf("screenshot of the last round: %s\n", screenshot_path.string().c_str());
 
   fs::current_path(fs::temp_directory_path());
-  fs::remove_all(root);
   return 0;
 }

@@ -184,7 +184,8 @@ std::string help_text(const Program& program, std::span<const Option> table) {
 }
 
 std::string version_text(const Program& program) {
-  return std::string(program.name) + " (" + std::string(kPackageName) + ") " + std::string(kVersion) + "\n";
+  return std::string(program.name) + " (" + std::string(kPackageName) + ") " + std::string(kVersion) + "\n" +
+         std::string(kCopyrightLines);
 }
 
 int answer(const Program& program, Reading reading, std::string_view message, std::ostream& out, std::ostream& err) {

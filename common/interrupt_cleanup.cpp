@@ -27,8 +27,15 @@ sigset_t ending_signals(bool with_pipe) {
   return set;
 }
 
-// A write to a closed pipe raises SIGPIPE in the writing thread itself; it is passed on to the cleaner.
-extern "C" void pass_on_closed_pipe(int) { pthread_kill(g_cleaner, SIGPIPE); }
+// A write to a closed pipe raises SIGPIPE in the writing thread itself; it is passed on to the cleaner,
+// and the writing thread waits here until the cleaner ends the process. Were it to return, the failed
+// write would go on to be reported and the program could end with its own exit status first, or rename
+// a finished file into place: a closed pipe ends the program by SIGPIPE every time, with nothing
+// replaced.
+extern "C" void pass_on_closed_pipe(int) {
+  pthread_kill(g_cleaner, SIGPIPE);
+  for (;;) pause();
+}
 
 void clean_and_end() {
   sigset_t waited = ending_signals(true);

@@ -125,6 +125,8 @@ inline char* put_unit(char* dst, const Utf8Unit& unit) {
   return dst + unit.length;
 }
 
+thread_local std::size_t bytes_copied_by_words = 0;
+
 // How iconv converts each CP932 byte and each pair of a lead byte and any byte, asked once and kept:
 // converting the printed text of a day through iconv costs more than all the rest of printing it. The
 // table is built from iconv itself, so iconv stays what decides every character.
@@ -184,7 +186,7 @@ class Utf8Table {
     const Utf8Unit* const pairs = pairs_.data();
     const Utf8Unit* const single = single_.data();
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
-    std::size_t i = 0;
+    std::size_t i = 0, by_words = 0;
     while (i + 8 <= n) {
       std::uint64_t word;
       std::memcpy(&word, in + i, 8);
@@ -198,11 +200,13 @@ class Utf8Table {
       if (stops == 0) {
         dst += 8;
         i += 8;
+        by_words += 8;
         continue;
       }
       const std::size_t plain = first_flagged_byte(stops);
       dst += plain;
       i += plain;
+      by_words += plain;
       if (i + 8 > n) break;
       // The characters that need more, one after another, while the text has eight bytes left (so the
       // byte after each is the text's own).
@@ -235,6 +239,7 @@ class Utf8Table {
         if ((next & 0x80) == 0 && !(kLfLineEnds && next == '\r')) break;
       }
     }
+    bytes_copied_by_words += by_words;
     return put_each(dst, sjis_text, i, kLfLineEnds);
   }
 
@@ -292,6 +297,8 @@ const Utf8Table& utf8_table() {
 }
 
 }  // namespace
+
+std::size_t utf8_bytes_copied_by_words() { return bytes_copied_by_words; }
 
 std::string_view cut_chars(std::string_view text, std::size_t pos, std::size_t count) {
   if (pos == 0) pos = 1;

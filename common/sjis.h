@@ -63,6 +63,10 @@ char* put_sjis_lines_as_utf8(char* at, std::string_view sjis);
 // table built once from iconv; this is what that table is checked against.
 std::string sjis_to_utf8_through_iconv(std::string_view sjis);
 
+// How many bytes of ASCII the conversions to UTF-8 on this thread have copied eight at a time, without
+// looking at each: lets a test see that runs of ASCII take that way, as they must to print quickly.
+std::size_t utf8_bytes_copied_by_words();
+
 // UTF-8 to CP932 bytes. A character that CP932 cannot hold becomes '?'.
 std::string utf8_to_sjis(std::string_view utf8);
 

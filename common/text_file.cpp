@@ -104,20 +104,27 @@ void read_whole_file(std::string_view sjis_path, Content& content) {
   const std::string name = os_name(sjis_path);
   // Plain reads of the descriptor: a stream buffer would throw its own exception (with the library's
   // words, not the system's) when the path names a folder or a read fails.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe standing at the name is refused at once instead of holding
+  // the run up until something writes to it.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     std::string failure = errno == ENOENT ? std::string(kFileNotFound) : std::strerror(errno);
     throw FileError(std::string(sjis_path), failure);
   }
   // A day's horse-record file is a few hundred kilobytes, read for every run: a regular file is read
   // straight into room for all of it and one byte more, so that it takes one read and the read that
-  // finds its end, with no copy; room doubles should the file have grown since.
+  // finds its end, with no copy; room doubles should the file have grown since (or tell no size, as
+  // the system's own files do).
   struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool folder = S_ISDIR(status.st_mode);
+    ::close(fd);
+    throw FileError(std::string(sjis_path), folder ? std::string(std::strerror(EISDIR)) : std::string(kNotARegularFile));
+  }
   std::size_t have = 0;
   try {
-    // A file that tells no size (as some system files do) starts with room for a block.
-    content.resize(std::max(regular ? static_cast<std::size_t>(status.st_size) + 1 : 0, std::size_t{1} << 12));
+    // At least room for a block, for a file that tells no size.
+    content.resize(std::max(static_cast<std::size_t>(status.st_size) + 1, std::size_t{1} << 12));
   } catch (...) {
     ::close(fd);
     throw;
@@ -195,17 +202,44 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+void check_output_name(std::string_view sjis_path) {
+  const std::string name = os_name(sjis_path);
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    throw FileError(std::string(sjis_path), std::strerror(errno));
+  }
+  if (S_ISREG(status.st_mode)) return;
+  if (S_ISLNK(status.st_mode)) throw FileError(std::string(sjis_path), std::string(kLinkNotFollowed));
+  if (S_ISDIR(status.st_mode)) throw FileError(std::string(sjis_path), std::strerror(EISDIR));
+  throw FileError(std::string(sjis_path), std::string(kNotARegularFile));
+}
+
 int open_for_writing(std::string_view sjis_path, const std::filesystem::path& name, int flags) {
+  // Opened without waiting: a pipe without a reader would otherwise hold the open up for ever. What is
+  // not a regular file is then refused.
   int fd;
-  do fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  do fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::fcntl(fd, F_SETFL, flags & O_APPEND) == 0) return fd;
+    const int kind_errno = errno;
+    const bool regular = S_ISREG(status.st_mode);
+    ::close(fd);
+    throw FileError(std::string(sjis_path), regular ? std::strerror(kind_errno) : std::string(kNotARegularFile));
+  }
   const int open_errno = errno;
   // ELOOP is also what a loop of links among the folders gives: only a link at the name itself is named
-  // as such.
+  // as such. A pipe without a reader gives ENXIO, a folder EISDIR.
   struct stat status {};
-  if (open_errno == ELOOP && ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
-    throw FileError(std::string(sjis_path), std::string(kLinkNotFollowed));
+  if (::lstat(name.c_str(), &status) == 0) {
+    if (open_errno == ELOOP && S_ISLNK(status.st_mode))
+      throw FileError(std::string(sjis_path), std::string(kLinkNotFollowed));
+    if (S_ISDIR(status.st_mode)) throw FileError(std::string(sjis_path), std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+      throw FileError(std::string(sjis_path), std::string(kNotARegularFile));
+  }
   throw FileError(std::string(sjis_path), std::strerror(open_errno));
 }
 

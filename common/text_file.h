@@ -31,6 +31,14 @@ inline constexpr std::string_view kInputPastEnd = "input past end of file";
 // An output name that is a symbolic link: no file is ever written through a link, which may point at a
 // file of the user's or at a name that should not be created.
 inline constexpr std::string_view kLinkNotFollowed = "a symbolic link, which no output is written through";
+// A pipe, a device or a socket where a file is to be read or written: it is never opened for waiting
+// reads or writes, which could hang the run (a pipe nobody writes to) or send its text elsewhere.
+inline constexpr std::string_view kNotARegularFile = "not a regular file (a pipe or a device)";
+
+// Checks the name an output file is to be written under: nothing stands there, or a regular file.
+// Throws FileError naming it: kLinkNotFollowed, kNotARegularFile, or the system's reason (a folder:
+// "Is a directory"; a name that cannot be looked at).
+void check_output_name(std::string_view sjis_path);
 
 // The file-system name of a Shift-JIS path: its UTF-8 form, or the bytes as they are when they are not
 // valid Shift-JIS.
@@ -52,7 +60,8 @@ std::string folder_prefix(std::string_view system_folder);
 std::string path_text(std::string_view sjis_path);
 
 // The whole content of a file. Throws FileError when it cannot be opened or read: "file not found" for
-// a missing file, the system's reason otherwise (a folder where the file should be, a failed read).
+// a missing file, kNotARegularFile for a pipe or a device (refused at once, never waited on), the
+// system's reason otherwise (a folder, a failed read).
 std::string read_text_file(std::string_view sjis_path);
 
 // The whole content of a file in room of its own which, unlike a string's, is not cleared before the read
@@ -81,8 +90,9 @@ std::vector<std::string> read_lines(std::string_view sjis_path);
 
 // Opens a file to write with `flags` (the access mode, O_CREAT and the like; O_NOFOLLOW and
 // O_CLOEXEC are always added), with the modes 0666 leaves after the umask when it is created. Throws
-// FileError naming the file: kLinkNotFollowed when the name is a symbolic link (dangling or not), the
-// system's reason otherwise.
+// FileError naming the file: kLinkNotFollowed when the name is a symbolic link (dangling or not),
+// kNotARegularFile for a pipe or a device (opened without waiting, then refused), the system's reason
+// otherwise (a folder: "Is a directory").
 int open_for_writing(std::string_view sjis_path, const std::filesystem::path& name, int flags);
 
 // Writes all of `text` to the open descriptor, going on after short writes and interrupted calls. On
@@ -99,7 +109,8 @@ std::vector<std::string_view> line_views(std::string_view content);
 // whole pieces. Some file systems report a failed write only when the file is closed: close() reports
 // that, and the file is then cut back to what it held when it was opened, since which piece failed is not
 // known. Devices and pipes have no length and are left as they are. A name that is a symbolic link is
-// never opened (kLinkNotFollowed). Every failure throws FileError.
+// never opened (kLinkNotFollowed), nor is a pipe or a device (kNotARegularFile). Every failure throws
+// FileError.
 class OutputTextFile {
  public:
   enum class Mode { create, append };

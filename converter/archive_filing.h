@@ -15,11 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "converter/console.h"
 #include "converter/lzh_reader.h"
 
 namespace kalvo {
@@ -47,13 +47,22 @@ enum class EntryOutcome {
   beyond_limit,     // not unpacked: it would take the archive past the unpack limit
 };
 
+inline constexpr std::string_view kRaceCardFile = "JRA#DEN1.DAT";
+inline constexpr std::string_view kHorseRecordFile = "JRA#UMAJ.DAT";
+
+bool is_data_file(EntryOutcome outcome);
+// Left out of the working directory, while the rest of the archive may still be filed.
+bool is_skip(EntryOutcome outcome);
+// Spoils the whole archive: nothing of it is filed.
+bool is_damage(EntryOutcome outcome);
+
 // Where an entry goes, decided from its header alone.
 struct EntryPlan {
   EntryOutcome outcome;  // race_cards, horse_records, unpacked (meaning: to unpack) or a skip
   std::string base_name; // the last part of the stored name (Shift-JIS, for the screen)
   std::string system_name;  // the name it is given in the working directory
 };
-EntryPlan plan_entry(const ArchiveEntry& entry, std::string_view meeting_code);
+EntryPlan plan_entry(const ArchiveEntry& entry);
 
 enum class DataFileState {
   missing,      // the archive holds no such entry (in the part that could be read)
@@ -75,6 +84,7 @@ enum class ArchiveProblem {
 
 struct EntryReport {
   std::string shown_name;  // Shift-JIS
+  EntryOutcome planned = EntryOutcome::unpacked;  // what its header made it: a data file, another file or a skip
   std::uint64_t length = 0;    // as the header declares it
   std::uint64_t unpacked = 0;  // what it unpacked to (shorter than declared for a stripped MacBinary header)
   EntryOutcome outcome = EntryOutcome::unpacked;
@@ -104,11 +114,15 @@ struct UnpackLimits {
   std::uint64_t archive = 256ull << 20;  // all entries of one archive; a meeting day's is a few megabytes
 };
 
+// Where the filing stands when it reports: after each entry read (the last one in `entries`), and once
+// all of the archive has been read and checked, before the pair is filed.
+enum class FilingStage { entry_read, archive_read };
+using FilingProgress = std::function<void(FilingStage, const FilingResult&)>;
+
 // Unpacks the archive `file_name` (as the directory gives it) of the working directory and files its
-// data files, showing each entry from row 6 on, then "　　　　　解凍中です　　　　" and, once filed,
-// "     リネーム終了しました 　" in red at row 5, column 24. When the pair cannot be filed it shows
-// why below the entries, in white, and rings the bell; the caller then stops the program.
-FilingResult file_archive(Console& console, const WorkFolder& work, std::string_view file_name,
+// data files, reporting its progress to `progress` (when set). The result says what became of every
+// entry and, when the pair was not filed, why; nothing of a refused archive stays behind.
+FilingResult file_archive(const WorkFolder& work, std::string_view file_name, const FilingProgress& progress = {},
                           const UnpackLimits& limits = {});
 
 }  // namespace kalvo

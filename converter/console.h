@@ -54,6 +54,10 @@ class Console {
   // 13–14 is an underline, 0–15 a block.
   virtual void set_cursor_shape(int first_line, int last_line) = 0;
 
+  // Shows what has been drawn. A backend may hold changes back until then, or until the program waits
+  // for a key or rings the bell, so that many changes cost one showing.
+  virtual void flush() = 0;
+
   // --- Graphics plane. Corners are included; dots outside the plane are ignored.
   virtual void fill_rectangle(int x1, int y1, int x2, int y2, int colour) = 0;
   virtual void outline_rectangle(int x1, int y1, int x2, int y2, int colour) = 0;
@@ -61,7 +65,8 @@ class Console {
   // --- Keyboard.
   // Reads one typed line at row, column: typed characters are echoed in the current text colour,
   // Backspace takes back the last character, Enter ends the line. The field reaches to the end of the
-  // row; a character that does not fit rings the bell. Returns the line as typed (Shift-JIS).
+  // row; characters that do not fit ring the bell once, until a key other than a character comes.
+  // Returns the line as typed (Shift-JIS).
   virtual std::string read_line(int row, int column) = 0;
   // Waits for one key, at most `limit` (for ever without one). True when a key ended the wait; that
   // key is used up.

@@ -1,5 +1,6 @@
 // The only file that speaks to ncurses. The screen itself is kept by ScreenConsole; this backend shows
-// it after every change and turns terminal keys into line-editor keys.
+// it when asked to (flush), before the bell and whenever the program waits for a key, and turns
+// terminal keys into line-editor keys.
 //
 // Placement follows the old screen, not the terminal's idea of character widths: every character is
 // drawn at its own column, a double-byte character always takes two columns (the second is blanked
@@ -9,10 +10,13 @@
 #include <curses.h>
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +65,20 @@ Glyph glyph_of(const ScreenConsole& screen, int row, int column) {
   return {L'?', 1};
 }
 
+// A read that ends without a key and without its time running out: the terminal hung up (EOF, EIO) or
+// a signal came. Only the first ends the program; SIGHUP may be ignored (nohup), so it is not relied on.
+bool terminal_gone() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) < 0) return errno != EINTR;
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(input.revents & POLLIN)) return false;
+  // Readable, yet ncurses found no key: a read gives 0 (end of input) or fails.
+  char byte = 0;
+  const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+  if (n == 1) ::ungetch(static_cast<unsigned char>(byte));
+  return n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN);
+}
+
 class NcursesConsole final : public ScreenConsole {
  public:
   explicit NcursesConsole(SCREEN* screen) : screen_(screen) {
@@ -75,6 +93,7 @@ class NcursesConsole final : public ScreenConsole {
   }
 
   ~NcursesConsole() override {
+    render();
     endwin();
     delscreen(screen_);
     leave_text_screen();
@@ -84,23 +103,27 @@ class NcursesConsole final : public ScreenConsole {
   NcursesConsole& operator=(const NcursesConsole&) = delete;
 
   void discard_keys() override { flushinp(); }
+  void flush() override {
+    if (changed_) render();
+  }
   // Bells sent back to back sound as one in most terminals: each waits until the one before has
   // had its time.
   void bell() override {
     const auto now = std::chrono::steady_clock::now();
     if (last_bell_ && now < *last_bell_ + kBellSpacing) std::this_thread::sleep_for(*last_bell_ + kBellSpacing - now);
+    flush();
     beep();
     last_bell_ = std::chrono::steady_clock::now();
   }
 
  protected:
-  void screen_changed() override { render(); }
+  void screen_changed() override { changed_ = true; }
 
   std::optional<Key> next_key(std::optional<std::chrono::milliseconds> limit) override {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + limit.value_or(std::chrono::milliseconds(0));
     for (;;) {
-      render();
+      flush();
       int wait = -1;
       if (limit) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
@@ -111,11 +134,13 @@ class NcursesConsole final : public ScreenConsole {
       int rc = get_wch(&ch);
       if (rc == ERR) {
         if (limit && clock::now() >= deadline) return std::nullopt;
+        if (terminal_gone()) throw TerminalGone();
         continue;  // interrupted
       }
       if (rc == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
           clearok(curscr, TRUE);
+          changed_ = true;
           continue;
         }
         if (ch == KEY_ENTER) return Key{Key::Kind::enter, {}};
@@ -156,10 +181,12 @@ class NcursesConsole final : public ScreenConsole {
     wchar_t s[2] = {wc, L'\0'};
     cchar_t cc;
     setcchar(&cc, s, attr, pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &cc);
+    const int shown_row = terminal_row(row, LINES);
+    if (shown_row > 0) mvadd_wch(shown_row - 1, column - 1, &cc);
   }
 
   void render() {
+    changed_ = false;
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
         const Cell& cell = this->cell(r, c);
@@ -173,7 +200,8 @@ class NcursesConsole final : public ScreenConsole {
     }
     if (cursor_visible()) {
       curs_set(cursor_first_line() >= 8 ? 1 : 2);
-      move(cursor_row() - 1, std::min(cursor_column(), kColumns) - 1);
+      const int row = terminal_row(cursor_row(), LINES);
+      move((row > 0 ? row : terminal_row(cursor_row() + 1, LINES)) - 1, std::min(cursor_column(), kColumns) - 1);
     } else {
       curs_set(0);
     }
@@ -205,6 +233,7 @@ class NcursesConsole final : public ScreenConsole {
   static constexpr std::chrono::milliseconds kBellSpacing{150};
   SCREEN* screen_;
   bool colours_ = false;
+  bool changed_ = true;
   std::optional<std::chrono::steady_clock::time_point> last_bell_;
 };
 
@@ -215,15 +244,20 @@ std::string too_small(int columns, int rows) {
   std::snprintf(message, sizeof message,
                 "kalvo14: 端末が小さすぎます（いまは %d 桁 × %d 行）。\n"
                 "%d 桁 × %d 行以上にしてから起動してください。",
-                columns, rows, kColumns, kRows);
+                columns, rows, kColumns, kFewestRows);
   return message;
 }
 
 }  // namespace
 
+int terminal_row(int screen_row, int rows) {
+  if (rows >= kRows || screen_row < kLeftOutRow) return screen_row;
+  return screen_row == kLeftOutRow ? 0 : screen_row - 1;
+}
+
 std::optional<std::pair<int, int>> too_small_after_asking(const TerminalSize& terminal) {
   auto small = [](const std::optional<std::pair<int, int>>& size) {
-    return size && (size->first < kColumns || size->second < kRows);
+    return size && (size->first < kColumns || size->second < kFewestRows);
   };
   std::optional<std::pair<int, int>> size = terminal.size();
   if (!small(size)) return std::nullopt;
@@ -253,9 +287,21 @@ TerminalConsole open_terminal_console() {
   terminal.wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
   if (std::optional<std::pair<int, int>> small = too_small_after_asking(terminal))
     return {nullptr, too_small(small->first, small->second)};
+  // A terminal that cannot place the cursor (TERM=dumb, an editor's shell buffer) would show the screen
+  // as one long line.
+  const char* term = std::getenv("TERM");
+  const std::string cannot_place = std::string("kalvo14: この端末 (TERM=") + (term ? term : "") +
+                                   ") はカーソルを動かせないので使えません。ふつうの端末の中で起動してください。";
+  if (!term || !*term) return {nullptr, cannot_place};
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (!screen) return {nullptr, "kalvo14: この端末 (TERM) は使えません。"};
-  if (LINES < kRows || COLS < kColumns) {
+  if (!screen) return {nullptr, cannot_place};
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    return {nullptr, cannot_place};
+  }
+  if (LINES < kFewestRows || COLS < kColumns) {
     std::string message = too_small(COLS, LINES);
     endwin();
     delscreen(screen);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <algorithm>
+#include <unordered_map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "common/rounding.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/archive_list.h"
 #include "converter/list_line.h"
 #include "converter/state_files.h"
@@ -29,11 +31,16 @@ namespace fs = std::filesystem;
 struct Archives {
   std::vector<std::string> file_names;  // accepted archives in list order: list number n at n - 1
   std::vector<std::string> list_texts;
+  // For each, the other files of its meeting code (names differing in letter case only): such an
+  // archive is listed once and filed only when it stands alone.
+  std::vector<std::vector<std::string>> twins;
 };
 
+// Which listed archives the done-log marks: by file name, or by list number for a line of an earlier
+// converter.
 struct DoneLog {
-  long long count = 0;                 // logged choices: the lines after the header
-  std::vector<long long> list_numbers; // what each logged line marks, in log order
+  std::vector<bool> done;  // done[n - 1] for list number n
+  long long count = 0;     // listed archives marked done
 };
 
 // A message at the foot of the screen, which stays in the terminal after the program has ended.
@@ -80,23 +87,22 @@ bool state_files_usable(Console& console, const StateFile& state, const char* na
   return false;
 }
 
-DoneLog done_log_of(const StateFile& state) {
+DoneLog done_log_of(const StateFile& state, const Archives& archives) {
   DoneLog log;
-  log.count = static_cast<long long>(state.lines.size()) - 1;
-  for (std::size_t i = 1; i < state.lines.size(); ++i)
-    log.list_numbers.push_back(pavu::round_half_even(pavu::read_leading_number(state.lines[i])));
-  return log;
-}
-
-// The next list number of a batch as decimal text without blanks.
-std::string decimal_text(double value) {
-  char text[64];
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-  } else {
-    std::snprintf(text, sizeof text, "%.15g", value);
+  log.done.assign(archives.file_names.size(), false);
+  std::unordered_map<std::string, std::size_t> by_name;
+  for (std::size_t i = 0; i < archives.file_names.size(); ++i) by_name.emplace(archives.file_names[i], i);
+  for (std::size_t i = 1; i < state.lines.size(); ++i) {
+    const DoneLogLine line = read_done_log_line(state.lines[i]);
+    if (!line.archive.empty()) {
+      if (auto it = by_name.find(line.archive); it != by_name.end()) log.done[it->second] = true;
+      continue;
+    }
+    const long long n = pavu::round_half_even(line.number);
+    if (n >= 1 && n <= static_cast<long long>(log.done.size())) log.done[static_cast<std::size_t>(n - 1)] = true;
   }
-  return text;
+  for (bool done : log.done) log.count += done ? 1 : 0;
+  return log;
 }
 
 std::string trim_blanks(std::string text) {
@@ -173,13 +179,53 @@ std::string prompt(Console& console) {
 
 Archives list_archives(Console& console, const std::vector<std::string>& matches) {
   Archives archives;
+  std::unordered_map<std::string, std::size_t> by_code;
   for (const std::string& name : matches) {
     if (!pavu::is_accepted_meeting_code(name)) continue;
+    const std::string code = name.substr(0, 7);
+    if (auto it = by_code.find(code); it != by_code.end()) {
+      archives.twins[it->second].push_back(name);
+      continue;
+    }
+    by_code.emplace(code, archives.file_names.size());
     archives.file_names.push_back(name);
-    archives.list_texts.push_back(pavu::list_text(name.substr(0, 7)));
+    archives.list_texts.push_back(pavu::list_text(code));
+    archives.twins.emplace_back();
     draw_list_line(console, static_cast<long long>(archives.list_texts.size()), archives.list_texts);
   }
   return archives;
+}
+
+// Two files of one meeting day: which of them is the day's data is the user's to say, so neither is
+// filed.
+void show_twins(Console& console, const std::string& name, const std::vector<std::string>& twins) {
+  std::string names = pavu::utf8_to_sjis(name);
+  for (const std::string& twin : twins) names += pavu::sjis(" と ") + pavu::utf8_to_sjis(twin);
+  console.clear_rows(6, kRows);
+  console.set_text_colour(text_colour::white);
+  console.locate(7, 1);
+  console.print(pavu::sjis("書庫 ") + names + pavu::sjis(" は同じ開催日の書庫です。どちらを登録するか決められません。"));
+  console.new_line();
+  console.print(pavu::sjis("  残す一方だけを置いてから、もう一度選んでください。"));
+  console.bell();
+  console.flush();
+}
+
+// The end of a batch that could not file some archives: they are named, and the done-log stays, so
+// that the next start shows what was filed and asks.
+Ending batch_refused(Console& console, const WorkFolder& work, const std::vector<std::string>& refused) {
+  const StateFile batch = read_batch_position(work);
+  if (batch.status == StateFile::Status::ours) work.remove(kBatchPosition);
+  console.clear_screen();
+  console.print(pavu::sjis("さいなら"));
+  console.new_line();
+  console.print(pavu::sjis("登録できなかった書庫:"));
+  for (const std::string& name : refused) console.print(" " + pavu::utf8_to_sjis(name));
+  console.new_line();
+  console.print(pavu::sjis("次に起動すると、登録できた書庫には完了の印が付き、番号を尋ねます。"));
+  console.new_line();
+  console.bell();
+  return Ending::stopped;
 }
 
 // One pass: nullopt when the next pass is to begin.
@@ -197,25 +243,29 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
   if (!state_files_usable(console, log_file, kDoneLog) || !state_files_usable(console, batch_file, kBatchPosition))
     return Ending::stopped;
   if (log_file.status == StateFile::Status::absent) {
-    work.create_new(kDoneLog, done_log_header());
+    work.write_whole(kDoneLog, done_log_header(), false);
     log_file.lines = {"0"};
   }
-  DoneLog log = done_log_of(log_file);
   Archives archives = list_archives(console, matches);
+  const DoneLog log = done_log_of(log_file, archives);
   const long long listed = static_cast<long long>(archives.file_names.size());
 
   console.locate(2, 2);
   console.print(number_style(log.count) + " / " + number_style(listed));
   if (listed <= log.count) return finish(console, work);
-  for (long long n : log.list_numbers) draw_done_mark(console, n, archives.list_texts);
+  for (long long n = 1; n <= listed; ++n)
+    if (log.done[static_cast<std::size_t>(n - 1)]) draw_done_mark(console, n, archives.list_texts);
 
   static const std::string title = "KALVO Ver1.4";
   console.set_text_colour(text_colour::white);
   console.locate(1, 65);
   console.print(title);
 
+  // A batch takes, in list order, each archive after the last one it finished that is neither filed
+  // nor refused in this batch.
   bool batch = batch_file.status == StateFile::Status::ours;
-  bool batch_file_stands = batch;
+  std::vector<std::string> refused;
+  if (batch) refused.assign(batch_file.lines.begin() + 1, batch_file.lines.end());
   bool continuing = batch;
   std::string answer;
   double value = 0;
@@ -230,24 +280,26 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
       double last = 0;
       if (continuing) {
         last = pavu::read_leading_number(batch_file.lines.front());
-      } else if (batch_file_stands) {
-        work.rewrite(kBatchPosition, batch_position_text("0"));
       } else {
-        work.create_new(kBatchPosition, batch_position_text("0"));
-        batch_file_stands = true;
+        work.write_whole(kBatchPosition, batch_position_text("0"), batch);
+        batch = true;
+        refused.clear();
       }
-      batch = true;
-      double next = last + 1;
-      if (next > static_cast<double>(listed)) return goodbye(console, work);
-      answer = decimal_text(next);
-      work.rewrite(kBatchPosition, batch_position_text(answer));
+      long long next = 0;
+      for (long long n = 1; n <= listed && next == 0; ++n) {
+        const std::string& name = archives.file_names[static_cast<std::size_t>(n - 1)];
+        if (static_cast<double>(n) > last && !log.done[static_cast<std::size_t>(n - 1)] &&
+            std::find(refused.begin(), refused.end(), name) == refused.end())
+          next = n;
+      }
+      if (next == 0) return refused.empty() ? goodbye(console, work) : batch_refused(console, work, refused);
+      answer = std::to_string(next);
     }
     continuing = false;
     value = pavu::read_leading_number(answer);
     // An answer that rounds to 0 (up to one half) names no archive, so it is asked again like 0.
     if (value > 0 && value <= static_cast<double>(listed) && pavu::round_half_even(value) >= 1) break;
   }
-  work.append(kDoneLog, answer + "\r\n");
 
   static const std::string loading = pavu::sjis("◆出馬＋競走馬ファイル読込中");
   const long long chosen = pavu::round_half_even(value);
@@ -258,17 +310,34 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
   console.print(loading);
   draw_list_line(console, chosen, archives.list_texts);
 
-  const std::string file_name = archives.file_names[static_cast<std::size_t>(chosen - 1)];
-  if (!file_archive(console, work, file_name).filed) return Ending::stopped;
-
-  if (!batch) {
-    static const std::string press_return = pavu::sjis("[ ﾘﾀｰﾝ ]");
-    console.show_cursor(false);
-    console.locate(23, 37);
-    console.print(press_return);
-    console.wait_key(std::nullopt);
-    console.discard_keys();
+  const std::size_t index = static_cast<std::size_t>(chosen - 1);
+  const std::string& file_name = archives.file_names[index];
+  bool filed = false;
+  if (!archives.twins[index].empty()) {
+    show_twins(console, file_name, archives.twins[index]);
+  } else {
+    filed = file_archive_shown(console, work, file_name).filed;
   }
+  // Only a filed archive is marked done; the mark is written after the pair stands, so that a kill
+  // before it offers the archive again.
+  if (filed) {
+    std::string text = done_log_header();
+    for (std::size_t i = 1; i < log_file.lines.size(); ++i) text += log_file.lines[i] + "\r\n";
+    work.write_whole(kDoneLog, text + done_log_line(chosen, file_name), true);
+  }
+  if (batch) {
+    if (!filed) refused.push_back(file_name);
+    work.write_whole(kBatchPosition, batch_position_text(std::to_string(chosen), refused), true);
+    return std::nullopt;
+  }
+  if (!filed) return Ending::stopped;
+
+  static const std::string press_return = pavu::sjis("[ ﾘﾀｰﾝ ]");
+  console.show_cursor(false);
+  console.locate(23, 37);
+  console.print(press_return);
+  console.wait_key(std::nullopt);
+  console.discard_keys();
   return std::nullopt;
 }
 

@@ -18,7 +18,7 @@ const pavu::cli::Program kConverterProgram = {
     .description =
         "The converter: lists the race-data archives of the current directory (named\n"
         "like 9612155.lzh: year, month, day and racecourse) in a terminal of at least\n"
-        "80 x 25, unpacks the ones chosen by list number (* for all of them) and files\n"
+        "80 x 24, unpacks the ones chosen by list number (* for all of them) and files\n"
         "their race cards and horse records as R<code>.JRA and H<code>.JRA in the same\n"
         "directory, for the predictor. An empty answer ends it.\n",
     .operands = {},
@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   kalvo::Ending ending = kalvo::Ending::stopped;
   try {
     ending = kalvo::run_converter(*terminal.console, ".");
+  } catch (const kalvo::TerminalGone&) {
+    // Nobody is left to read a message; the state files stay as they stood for the next start.
+    terminal.console.reset();
+    return 1;
   } catch (const std::exception& error) {
     terminal.console.reset();
     std::fprintf(stderr, "kalvo14: %s\n", error.what());

@@ -164,9 +164,12 @@ std::string ScreenConsole::read_line(int row, int column) {
   column = column_;
   const std::size_t field = static_cast<std::size_t>(kColumns - column + 1);
   std::string line;
+  // A pasted line too long for the field rings once, not once for every character that did not fit.
+  bool refused = false;
   for (;;) {
     std::optional<Key> key = next_key(std::nullopt);
     if (!key) continue;
+    if (key->kind != Key::Kind::character) refused = false;
     switch (key->kind) {
       case Key::Kind::enter:
         return line;
@@ -185,7 +188,8 @@ std::string ScreenConsole::read_line(int row, int column) {
       case Key::Kind::character:
         if (key->sjis.empty()) break;
         if (line.size() + key->sjis.size() > field) {
-          bell();
+          if (!refused) bell();
+          refused = true;
           break;
         }
         print(key->sjis);

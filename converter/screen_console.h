@@ -38,6 +38,7 @@ class ScreenConsole : public Console {
   void clear_rows(int first, int last) override;
   void show_cursor(bool visible) override;
   void set_cursor_shape(int first_line, int last_line) override;
+  void flush() override {}
   void fill_rectangle(int x1, int y1, int x2, int y2, int colour) override;
   void outline_rectangle(int x1, int y1, int x2, int y2, int colour) override;
   std::string read_line(int row, int column) override;

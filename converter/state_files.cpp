@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "common/lenient_number.h"
+#include "common/meeting_code.h"
+#include "converter/archive_list.h"
 #include "converter/work_folder.h"
 
 namespace kalvo {
@@ -11,6 +13,12 @@ namespace kalvo {
 namespace {
 
 constexpr std::string_view kMark = " kalvo14";
+
+// An archive's file name as the converter writes it into its state files: an accepted meeting code, a
+// point and the letters lzh in any case.
+bool is_archive_name(std::string_view text) {
+  return text.size() == 11 && pavu::is_accepted_meeting_code(text) && matches_archive_pattern(text);
+}
 
 // The lines of a text of CR LF lines; nullopt when any line lacks its CR LF, or holds a CR, an LF or
 // another control character of its own: the converter never wrote such a file.
@@ -69,7 +77,25 @@ StateFile read_state(const WorkFolder& work, const char* name) {
 }  // namespace
 
 std::string done_log_header() { return "0" + std::string(kMark) + "\r\n"; }
-std::string batch_position_text(const std::string& position) { return position + std::string(kMark) + "\r\n"; }
+
+std::string done_log_line(long long list_number, const std::string& archive) {
+  return std::to_string(list_number) + " " + archive + "\r\n";
+}
+
+DoneLogLine read_done_log_line(const std::string& line) {
+  DoneLogLine read;
+  read.number = pavu::read_leading_number(line);
+  const std::size_t blank = line.rfind(' ');
+  if (blank != std::string::npos && is_archive_name(std::string_view(line).substr(blank + 1)))
+    read.archive = line.substr(blank + 1);
+  return read;
+}
+
+std::string batch_position_text(const std::string& position, const std::vector<std::string>& refused) {
+  std::string text = position + std::string(kMark) + "\r\n";
+  for (const std::string& name : refused) text += name + "\r\n";
+  return text;
+}
 
 StateFile read_done_log(const WorkFolder& work) {
   StateFile state = read_state(work, kDoneLog);
@@ -95,7 +121,9 @@ StateFile read_batch_position(const WorkFolder& work) {
   std::string_view line = state.lines.front();
   const bool marked = line.size() > kMark.size() && line.substr(line.size() - kMark.size()) == kMark;
   if (marked) line.remove_suffix(kMark.size());
-  if (state.lines.size() != 1 || !is_plain_number(line)) {
+  bool names = true;
+  for (std::size_t i = 1; i < state.lines.size(); ++i) names = names && is_archive_name(state.lines[i]);
+  if (!names || !is_plain_number(line)) {
     state.status = StateFile::Status::users;
     state.lines.clear();
   }

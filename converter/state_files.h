@@ -1,6 +1,11 @@
 // The converter's two state files in the working directory: the done-log "tmp" (a header line, then
-// one line per accepted answer) and, while a batch runs, the batch-position file "ooo.tmp" (the list
-// number last taken). Lines end in CR LF.
+// one line per filed archive: its list number and its file name, "2 9612155.LZH") and, while a batch
+// runs, the batch-position file "ooo.tmp" (the list number last finished, then the file names of the
+// archives the batch could not file, one a line). Lines end in CR LF.
+//
+// A done-log line of an earlier converter holds the answer alone ("2.5"): it marks the list number it
+// reads as, as it did then. A line with a file name marks that archive, wherever it stands in the list,
+// so that archives added or removed between two runs never move a mark to another archive.
 //
 // Both names are ordinary names a user may have taken. So the converter marks its own files: the
 // done-log's header is "0 kalvo14", the batch position is followed by " kalvo14". A file without the
@@ -39,8 +44,17 @@ struct StateFile {
 StateFile read_done_log(const WorkFolder& work);
 StateFile read_batch_position(const WorkFolder& work);
 
-// What the converter writes: the done-log when it is created, and the whole batch-position file.
+// One line of the done-log: the list number it reads as and, when it names one, the archive's file name.
+struct DoneLogLine {
+  double number = 0;
+  std::string archive;
+};
+DoneLogLine read_done_log_line(const std::string& line);
+
+// What the converter writes: the done-log when it is created and a line for each filed archive, and
+// the whole batch-position file.
 std::string done_log_header();
-std::string batch_position_text(const std::string& position);
+std::string done_log_line(long long list_number, const std::string& archive);
+std::string batch_position_text(const std::string& position, const std::vector<std::string>& refused = {});
 
 }  // namespace kalvo

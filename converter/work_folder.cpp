@@ -1,6 +1,7 @@
 #include "converter/work_folder.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -144,6 +145,47 @@ void WorkFolder::rewrite(const std::string& name, std::string_view text) const {
     throw pavu::FileError(name, reason(error));
   }
   if (::close(fd) != 0) throw pavu::FileError(name, reason(errno));
+}
+
+namespace {
+// The new file of write_whole while it is written; a name of the converter's own, which no archive entry
+// takes and which a start clears away after a kill.
+constexpr const char* kNewState = ".kalvo14-new-state";
+}  // namespace
+
+void WorkFolder::write_whole(const std::string& name, std::string_view text, bool replacing) const {
+  const std::string sys = system_name(name);
+  ::unlinkat(fd_, kNewState, 0);
+  int fd = ::openat(fd_, kNewState, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw pavu::FileError(name, reason(errno));
+  int error = 0;
+  if (!write_all(fd, text) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    if (replacing) {
+      if (::renameat(fd_, kNewState, fd_, sys.c_str()) != 0) error = errno;
+    } else if (::renameat2(fd_, kNewState, fd_, sys.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      // A file system without an exclusive rename: a new link fails on a taken name just the same, and
+      // where links are refused too the name is looked at just before the rename.
+      if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        error = 0;
+        if (::linkat(fd_, kNewState, fd_, sys.c_str(), 0) != 0) {
+          error = errno;
+          if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) {
+            struct stat status {};
+            if (::fstatat(fd_, sys.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+              error = EEXIST;
+            } else {
+              error = ::renameat(fd_, kNewState, fd_, sys.c_str()) == 0 ? 0 : errno;
+            }
+          }
+        }
+      }
+    }
+  }
+  ::unlinkat(fd_, kNewState, 0);
+  if (error != 0) throw pavu::FileError(name, reason(error));
 }
 
 void WorkFolder::remove(const std::string& name) const {

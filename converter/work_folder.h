@@ -56,6 +56,11 @@ class WorkFolder {
   // is refused. Throws pavu::FileError; a write that fails leaves the file as long as it was.
   void append(const std::string& name, std::string_view text) const;
   void rewrite(const std::string& name, std::string_view text) const;
+  // Writes a whole file under the name: the text goes into a new file of the converter's own name first,
+  // written out to the disk, which then takes the name, so that a kill at any instant leaves the old
+  // file or the new one. `replacing`: the name holds one of the converter's files, which is replaced;
+  // otherwise the name must be free. Throws pavu::FileError, leaving nothing of the new file.
+  void write_whole(const std::string& name, std::string_view text, bool replacing) const;
   // Removes the file or link under the name (never a folder). Throws pavu::FileError unless it is
   // gone afterwards.
   void remove(const std::string& name) const;

@@ -22,23 +22,21 @@ jobs=${PAVU_CROSS_JOBS:-$(nproc)}
 scripts/install-deps.sh --cross
 mkdir -p "$work"
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-
 # The cross C library has no iconv modules (code page 932 among them): take them from the arm64 C
-# library package, unpacked here and not installed.
+# library package, unpacked here and not installed. apt reads the arm64 package lists into a folder of
+# its own here, so the system's package configuration (dpkg's architectures, apt's lists) stays as it is.
 gconv=$work/arm64-libc/usr/lib/aarch64-linux-gnu/gconv
 if [ ! -e "$gconv/CP932.so" ]; then
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${as_root[@]}" dpkg --add-architecture arm64
-    "${as_root[@]}" apt-get update -qq
-  fi
-  download=$(mktemp -d)
-  chmod 777 "$download"  # apt's download user writes there
-  (cd "$download" && apt-get download -qq libc6:arm64)
+  apt_dir=$work/apt-arm64
+  rm -rf "$apt_dir"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/download"
+  arm64_apt=(-o APT::Architecture=arm64 -o APT::Architectures=arm64 -o Dir::State::Lists="$apt_dir/lists"
+             -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)")
+  apt-get "${arm64_apt[@]}" update -qq
+  (cd "$apt_dir/download" && apt-get "${arm64_apt[@]}" download -qq libc6:arm64)
   rm -rf "$work/arm64-libc"
-  dpkg-deb -x "$download"/libc6_*_arm64.deb "$work/arm64-libc"
-  rm -rf "$download"
+  dpkg-deb -x "$apt_dir"/download/libc6_*_arm64.deb "$work/arm64-libc"
+  rm -rf "$apt_dir"
 fi
 qemu=(env GCONV_PATH="$gconv" qemu-aarch64 -L /usr/aarch64-linux-gnu)
 

@@ -3,9 +3,10 @@
 # on any finding. Installs clang first through install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
-mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
+source scripts/common.sh
+mapfile -t targets < <(fuzz_targets)
 seconds=$((48 / ${#targets[@]}))
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

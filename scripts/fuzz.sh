@@ -13,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t targets < <(grep -o '{"fuzz_[a-z_]*"' tests/fuzz/fuzz_targets.h | tr -d '{"')
+source scripts/common.sh
+mapfile -t targets < <(fuzz_targets)
 usage() {
   echo "usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]  (TARGET: ${targets[*]})" >&2
   exit 2

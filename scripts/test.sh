@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything with warnings as errors, and runs every test: once in the
-# normal build (then makes the Debian package and tries it, and checks that other builds write the same
-# bytes) and once under AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzzing run between
-# the two.
+# Installs what is needed, builds everything with warnings as errors, and runs every test (what CI
+# runs): ctest in the normal build; the Debian package made from a clean build folder, checked and
+# installed into a fresh Debian system; the check that other builds write the same bytes; a short
+# fuzzing run; and ctest again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/test.sh            all of it
+#   scripts/test.sh --quick    only the build and ctest (a few seconds once built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+scripts/install-deps.sh --test
 jobs=$(nproc)
+started=$SECONDS
+stage() { echo "== $* ($((SECONDS - started)) s)"; }
 
-cmake -S . -B build -DPAVU_WERROR=ON >/dev/null
+# The tests and benchmarks are named, so that a build folder configured without them (scripts/demo.sh)
+# gets them back.
+stage "build and ctest"
+cmake -S . -B build -DPAVU_WERROR=ON -DPAVU_BUILD_TESTS=ON -DPAVU_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+[ "$quick" -eq 0 ] || exit 0
 
-# The Debian package made from the install rules, unpacked and tried.
-scripts/check-package.sh build
+stage "the Debian package"
+scripts/check-package.sh build-package
 
-# pavu-run built for aarch64 (under qemu), with clang, -O3 -march=native and -O0 writes the same bytes.
+stage "the cross-build check"
 scripts/cross-build-check.sh
 
-# A short run of every fuzz target (clang, libFuzzer) over its committed inputs and a little more.
+stage "fuzzing"
 scripts/fuzz-smoke.sh
 
-cmake -S . -B build-sanitize -DPAVU_WERROR=ON -DPAVU_SANITIZE=ON -DPAVU_BUILD_BENCH=OFF >/dev/null
+stage "the sanitizer build and ctest"
+cmake -S . -B build-sanitize -DPAVU_WERROR=ON -DPAVU_SANITIZE=ON -DPAVU_BUILD_TESTS=ON -DPAVU_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
-
+stage "every test passed"

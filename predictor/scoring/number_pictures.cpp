@@ -20,13 +20,6 @@ char* put_digits(char* at, unsigned long long value, std::size_t min_digits) {
   return at + length;
 }
 
-template <std::size_t Room, typename Value, char* (*Put)(char*, Value)>
-void append_picture(std::string& line, Value value) {
-  const std::size_t size = line.size();
-  line.resize(size + Room);
-  line.resize(static_cast<std::size_t>(Put(line.data() + size, value) - line.data()));
-}
-
 }  // namespace
 
 namespace pictures {
@@ -52,35 +45,6 @@ char* put_race_number(char* at, int value) {
   const unsigned long long magnitude =
       value < 0 ? static_cast<unsigned long long>(-static_cast<long long>(value)) : static_cast<unsigned long long>(value);
   return put_digits(at, magnitude, 1);
-}
-
-void append_two_digits(std::string& line, int value) { append_picture<kTwoDigitsRoom, int, put_two_digits>(line, value); }
-void append_one_decimal(std::string& line, float value) {
-  append_picture<kOneDecimalRoom, float, put_one_decimal>(line, value);
-}
-void append_percentage(std::string& line, float rate) { append_picture<kPercentageRoom, float, put_percentage>(line, rate); }
-
-std::string two_digits(int value) {
-  std::string text;
-  append_two_digits(text, value);
-  return text;
-}
-
-std::string one_decimal(float value) {
-  std::string text;
-  append_one_decimal(text, value);
-  return text;
-}
-
-std::string percentage(float rate) {
-  std::string text;
-  append_percentage(text, rate);
-  return text;
-}
-
-std::string race_number_text(int value) {
-  char text[kRaceNumberRoom];
-  return std::string(text, put_race_number(text, value));
 }
 
 }  // namespace pavu

@@ -1,5 +1,6 @@
 #include "predictor/scoring/prediction.h"
 
+#include "common/meeting_code.h"
 #include "common/text_file.h"
 #include "predictor/scoring/report.h"
 #include "predictor/scoring/summary_fields.h"
@@ -86,7 +87,8 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
 
 void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,
                     ScoredRaceObserver* observer) {
-  RandomSource random = seed ? RandomSource(*seed) : RandomSource::from_clock();
+  RandomSource random = seed ? RandomSource::for_day(*seed, meeting_code_of_day_text(env.selected_meeting_day()))
+                             : RandomSource::from_clock();
   PredictorScoring scoring(random, output, observer);
   run_prediction_frame(env, scoring);
 }

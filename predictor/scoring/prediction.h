@@ -75,7 +75,8 @@ class PredictorScoring : public RaceScoring {
 };
 
 // Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are
-// seeded from the clock, or from seed when one is given so that the run repeats exactly. Throws FileError
+// seeded from the clock, or from seed and the day's meeting code when a seed is given, so that the run
+// repeats exactly and the day draws the same whatever other days are run with it. Throws FileError
 // when a data file is missing or short or an output file cannot be written.
 void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed,
                     ScoringOutput output = ScoringOutput::files_and_texts, ScoredRaceObserver* observer = nullptr);

@@ -5,84 +5,36 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
+#include <string_view>
+
+#include "common/splitmix64.h"
 
 namespace pavu {
 
-// SplitMix64 (Steele, Lea and Flood): spreads a small seed over the states of the generators below.
-class SplitMix64 {
+// xoshiro128++ (Blackman and Vigna): 128 bits of state, 32-bit numbers.
+class Xoshiro128PlusPlus {
  public:
-  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t operator()() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
+  using State = std::array<std::uint32_t, 4>;
+  // The state must not be all zeros (it would stay there).
+  explicit Xoshiro128PlusPlus(const State& state) : s_(state) {}
+
+  std::uint32_t operator()() {
+    const std::uint32_t number = rotl(s_[0] + s_[3], 7) + s_[0];
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 11);
+    return number;
   }
 
  private:
-  std::uint64_t state_;
-};
-
-// Lanes independent xoshiro128++ generators (Blackman and Vigna: 128 bits of state, 32-bit numbers),
-// stepped together. Each word of the state is held for four lanes at a time in the compilers' vector
-// type (GCC's and Clang's), so a step is a few vector operations whatever the optimisation level, each
-// lane the same integer arithmetic as one generator alone.
-template <std::size_t Lanes>
-class Xoshiro128PlusPlusLanes {
- public:
-  static_assert(Lanes % 4 == 0);
-  using LaneState = std::array<std::uint32_t, 4>;
-
-  // No lane may start from all zeros (it would stay there).
-  explicit Xoshiro128PlusPlusLanes(const std::array<LaneState, Lanes>& states) {
-    for (std::size_t k = 0; k < Lanes; ++k)
-      for (std::size_t w = 0; w < 4; ++w) state_[w][k / 4][k % 4] = states[k][w];
-  }
-
-  // The next number of every lane, lane k's at out[k].
-  void step(std::uint32_t* out) { steps(out, 1); }
-  // The next `count` steps: step s at out[s × Lanes] to out[s × Lanes + Lanes − 1]. The state is worked
-  // on in copies of its own, which stay in registers.
-  void steps(std::uint32_t* out, std::size_t count) {
-    FourWords s0[kGroups], s1[kGroups], s2[kGroups], s3[kGroups];
-    for (std::size_t g = 0; g < kGroups; ++g) {
-      s0[g] = state_[0][g];
-      s1[g] = state_[1][g];
-      s2[g] = state_[2][g];
-      s3[g] = state_[3][g];
-    }
-    for (std::size_t step = 0; step < count; ++step, out += Lanes) {
-#pragma GCC unroll 4
-      for (std::size_t g = 0; g < kGroups; ++g) {
-        const FourWords number = rotl(s0[g] + s3[g], 7) + s0[g];
-        std::memcpy(out + 4 * g, &number, sizeof number);
-        const FourWords t = s1[g] << 9;
-        s2[g] ^= s0[g];
-        s3[g] ^= s1[g];
-        s1[g] ^= s2[g];
-        s0[g] ^= s3[g];
-        s2[g] ^= t;
-        s3[g] = rotl(s3[g], 11);
-      }
-    }
-    for (std::size_t g = 0; g < kGroups; ++g) {
-      state_[0][g] = s0[g];
-      state_[1][g] = s1[g];
-      state_[2][g] = s2[g];
-      state_[3][g] = s3[g];
-    }
-  }
-
- private:
-  typedef std::uint32_t FourWords __attribute__((vector_size(16)));
-  static constexpr std::size_t kGroups = Lanes / 4;
-  static FourWords rotl(FourWords x, int k) { return (x << k) | (x >> (32 - k)); }
-
-  FourWords state_[4][kGroups];  // word w of lane k at [w][k / 4][k % 4]
+  static std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+  State s_;
 };
 
 // Where the simulation takes its numbers from; tests put a scripted sequence behind it.
@@ -97,37 +49,30 @@ class UniformSource {
   }
 };
 
-// The run's generator: eight xoshiro128++ lanes, lane k started from SplitMix64 numbers 2k and 2k + 1 of
-// the seed (low word first). Its numbers are taken step by step, lane 0 to 7 within a step.
+// The run's generator: xoshiro128++ started from SplitMix64 numbers 1 and 2 of the seed (low word first).
 class RandomSource final : public UniformSource {
  public:
-  static constexpr std::size_t kLanes = 8;
-  using Lanes = Xoshiro128PlusPlusLanes<kLanes>;
-
-  explicit RandomSource(std::uint32_t seed);
-  // Seeded from the time of day.
+  explicit RandomSource(std::uint64_t seed) : generator_(state_of_seed(seed)) {}
+  // Seeded from the time of day, in nanoseconds.
   static RandomSource from_clock();
+  // The stream of one meeting day under a run's seed: each day its own, whatever other days the
+  // command runs, so a day's rates are the same alone, among all days and in a backtest, and days
+  // with equal fields do not draw the same factors.
+  static RandomSource for_day(std::uint32_t seed, std::string_view meeting_code);
 
-  // The lanes' starting states for a seed.
-  static std::array<Lanes::LaneState, kLanes> lane_states(std::uint32_t seed);
+  static Xoshiro128PlusPlus::State state_of_seed(std::uint64_t seed);
+  // The seed of a meeting day's stream: the run's seed and the code's bytes, mixed in by SplitMix64.
+  static std::uint64_t day_seed(std::uint32_t seed, std::string_view meeting_code);
 
   // Defined here so that the simulation, which holds the run's generator by its own type, draws without a
   // call through the interface.
-  std::uint32_t next() override {
-    if (next_ == kLanes) refill();
-    return step_[next_++];
+  std::uint32_t next() override { return generator_(); }
+  void fill(std::span<std::uint32_t> out) override {
+    for (std::uint32_t& x : out) x = generator_();
   }
-  void fill(std::span<std::uint32_t> out) override;
 
  private:
-  void refill() {
-    lanes_.step(step_.data());
-    next_ = 0;
-  }
-
-  Lanes lanes_;
-  std::array<std::uint32_t, kLanes> step_{};  // the numbers of the last step, those from next_ on unused
-  std::size_t next_ = kLanes;
+  Xoshiro128PlusPlus generator_;
 };
 
 }  // namespace pavu

@@ -2,9 +2,11 @@
 // run and the two result windows.
 #include <QApplication>
 #include <QFontDatabase>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +33,40 @@ const pavu::cli::Program kPredictorProgram = {
     .epilogue = "PAVU.CFG holds two fields on one line, separated by a comma: the data folder\n"
                 "and the output folder, each a path ending in \"/\", such as ./,output/ (\"./\" is\n"
                 "the current directory; a field in double quotes may hold a comma).\n"
-                "Exit status: 0 when the program was ended from its windows, 1 after a failure\n"
-                "message.\n",
+                "Exit status: 0 when the program was ended from its windows; 1 after a failure\n"
+                "message or without a display (neither DISPLAY nor WAYLAND_DISPLAY set); 2 for a\n"
+                "word neither it nor Qt knows.\n",
 };
+
+// Whether Qt would look for a display server: the platform asked for with -platform or QT_QPA_PLATFORM
+// (a list of fallbacks separated by ';'), or none, which on this system means X11 or Wayland. Without
+// a server to reach, Qt aborts; the program says why in one line instead.
+bool wants_a_display_server(const std::vector<std::string_view>& words) {
+  std::string platforms;
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM")) platforms = chosen;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--") break;
+    if ((words[i] == "-platform" || words[i] == "--platform") && i + 1 < words.size()) platforms = words[i + 1];
+    // X11's own -display names the server on the command line.
+    if (words[i] == "-display" || words[i] == "--display") return false;
+  }
+  // Any platform of the list that needs no server (offscreen, minimal, vnc, linuxfb, …) is enough.
+  std::string_view list = platforms;
+  while (!list.empty()) {
+    const std::size_t end = list.find(';');
+    std::string_view name = list.substr(0, end);
+    name = name.substr(0, name.find(':'));  // "xcb:option=value"
+    if (!name.empty() && name != "xcb" && !name.starts_with("wayland")) return false;
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+bool set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
 
 }  // namespace
 
@@ -46,7 +79,24 @@ int main(int argc, char** argv) {
                                                                : pavu::cli::version_text(kPredictorProgram),
                              std::cout, std::cerr);
 
+  if (wants_a_display_server(words) && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    std::cerr << kPredictorProgram.name
+              << ": no display: neither DISPLAY nor WAYLAND_DISPLAY is set (start it in a desktop session, or give"
+                 " -platform offscreen)\n";
+    return 1;
+  }
+
   QApplication app(argc, argv);
+  // Qt has taken its own options out of argv; what is left is refused as every program refuses what it
+  // does not know.
+  {
+    pavu::cli::Program without_operands = kPredictorProgram;
+    without_operands.operands = {};
+    const pavu::cli::CommandLine rest =
+        pavu::cli::read_command_line(without_operands, {}, std::vector<std::string_view>(argv + 1, argv + argc));
+    if (rest.reading == pavu::cli::Reading::error)
+      return pavu::cli::answer(kPredictorProgram, rest.reading, rest.message, std::cout, std::cerr);
+  }
   // Every window handler reports its own failures (Shell::handle); what fails outside them (the first
   // window, a failure the shell could not show) gets the same message box here, and the program ends
   // with status 1 instead of "terminate called".

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "predictor/shell/config_file.h"
+#include "common/config_file.h"
 #include "predictor/shell/display_text.h"
 #include "predictor/shell/form.h"
 #include "predictor/shell/meeting_day_catalogue.h"

@@ -123,6 +123,27 @@ TEST(Sjis, PrintsLinesWithLineFeeds) {
   }
 }
 
+// Runs of ASCII are copied a word at a time: 64 bytes of ASCII, a character that needs more (a
+// double-byte one, or a CR LF when line ends change), 64 more. All but the last two bytes, which are
+// fewer than a word, go by words; the character that needs more is not among them.
+TEST(Sjis, RunsOfAsciiAreCopiedByWords) {
+  struct Case {
+    const char* middle;
+    bool lines;
+  };
+  const Case cases[] = {{"\r\n", true}, {"\r\n", false}, {"予", true}, {"予", false}};
+  const std::string run(64, 'a');
+  for (const Case& c : cases) {
+    const std::string text = run + sjis(c.middle) + run;
+    const std::size_t before = utf8_bytes_copied_by_words();
+    std::string out;
+    if (c.lines) append_sjis_lines_as_utf8(out, text);
+    else append_sjis_as_utf8(out, text);
+    EXPECT_EQ(out, run + (c.lines && std::string(c.middle) == "\r\n" ? "\n" : c.middle) + run);
+    EXPECT_EQ(utf8_bytes_copied_by_words() - before, 128u) << c.middle << (c.lines ? " as lines" : "");
+  }
+}
+
 // A text that is part of a longer one ends where it ends: a lead byte or CR last in it is not joined to
 // the byte after it, wherever it falls in the eight-byte steps.
 TEST(Sjis, ConvertsOnlyTheTextGiven) {

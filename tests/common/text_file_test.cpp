@@ -66,28 +66,36 @@ TEST_F(TextFileTest, ReadsFilesLongerThanOneReadBlock) {
   EXPECT_EQ(read_lines(path("long")), expected);
 }
 
-// A pipe tells no size: its text is read whole however many times the room has to grow, into a string
-// and into a FileContent, whose room keeps what it holds as it grows.
-TEST_F(TextFileTest, ReadsAFileThatTellsNoSize) {
+// A pipe or a device standing at an input's name is refused at once, naming it: a pipe that nothing
+// writes to would hold the run up for ever, /dev/zero would never end. Writers refuse them too, and a
+// pipe that something reads does not receive the text meant for a file.
+TEST_F(TextFileTest, PipesAndDevicesAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-  std::string text;
-  for (int k = 0; text.size() < 300000; ++k) text += std::to_string(k) + "\r\n";
-  auto write_pipe = [&] {
-    return std::thread([&] {
-      std::ofstream out(path("pipe"), std::ios::binary);
-      out << text;
-    });
+  for (const std::string& name : {path("pipe"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(test::file_error_of([&] { read_text_file(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
+    EXPECT_EQ(test::file_error_of([&] { read_file_content(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
+  }
+  std::thread reader([&] {
+    std::ifstream in(path("pipe"), std::ios::binary);
+    std::string ignored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  });
+  struct Writer {
+    const char* what;
+    void (*write)(const std::string& path);
+  } writers[] = {
+      {"write_text_file", [](const std::string& p) { write_text_file(p, "x\r\n"); }},
+      {"append_text_file", [](const std::string& p) { append_text_file(p, "x\r\n"); }},
+      {"the day lock", [](const std::string& p) { DayLock lock(p); }},
   };
-  std::thread writer = write_pipe();
-  const std::string read = read_text_file(path("pipe"));
-  writer.join();
-  EXPECT_EQ(read.size(), text.size());
-  EXPECT_TRUE(read == text);
-  writer = write_pipe();
-  const FileContent content = read_file_content(path("pipe"));
-  writer.join();
-  EXPECT_EQ(content.size(), text.size());
-  EXPECT_TRUE(content.text() == text);
+  for (const Writer& writer : writers)
+    for (const std::string& name : {path("pipe"), std::string("/dev/null")}) {
+      SCOPED_TRACE(std::string(writer.what) + " " + name);
+      EXPECT_EQ(test::file_error_of([&] { writer.write(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
+    }
+  // The reader waiting on the pipe is let go.
+  { std::ofstream release(path("pipe")); }
+  reader.join();
 }
 
 TEST_F(TextFileTest, AppendsAndRecreates) {
@@ -114,6 +122,8 @@ TEST_F(TextFileTest, ReportsTheFileAndTheFailure) {
   // A folder where a file belongs gives the system's reason, not the library's own exception.
   std::filesystem::create_directory(dir_ / "H9612155.JRA");
   EXPECT_EQ(test::file_error_of([&] { read_lines(path("H9612155.JRA")); }),
+            (test::ThrownFileError{path("H9612155.JRA"), std::string("Is a directory")}));
+  EXPECT_EQ(test::file_error_of([&] { write_text_file(path("H9612155.JRA"), "x"); }),
             (test::ThrownFileError{path("H9612155.JRA"), std::string("Is a directory")}));
 }
 

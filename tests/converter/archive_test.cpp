@@ -12,6 +12,7 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/archive_list.h"
 #include "converter/console_memory.h"
 #include "converter/entry_name.h"
@@ -148,7 +149,7 @@ TEST(PlanEntryTest, DataFilesOtherFilesAndSkips) {
       {entry_named({".kalvo14-1-1"}), EntryOutcome::skipped_reserved},
   };
   for (const Case& c : cases) {
-    EntryPlan plan = plan_entry(c.entry, "2405125");
+    EntryPlan plan = plan_entry(c.entry);
     EXPECT_EQ(plan.outcome, c.outcome) << c.entry.shown_name();
   }
 }
@@ -173,7 +174,7 @@ struct RefusedFiling {
     copy_fixture(archive, ws.work);
     write_file(ws.work / ("R" + code + ".JRA"), "old race cards");
     write_file(ws.work / ("H" + code + ".JRA"), "old horse records");
-    result = file_archive(console, WorkFolder(ws.work), archive);
+    result = file_archive_shown(console, WorkFolder(ws.work), archive);
     EXPECT_FALSE(result.filed);
     EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), "old race cards");
     EXPECT_EQ(read_file(ws.work / ("H" + code + ".JRA")), "old horse records");
@@ -199,7 +200,7 @@ TEST(FileArchiveTest, EveryMethodAndHeaderLevelFilesBothDataFiles) {
     Workspace ws;
     copy_fixture(c.archive, ws.work);
     MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(ws.work), c.archive);
+    FilingResult result = file_archive_shown(console, WorkFolder(ws.work), c.archive);
     const std::string code = std::string(c.archive).substr(0, 7);
     EXPECT_TRUE(result.filed) << c.archive;
     EXPECT_EQ(read_file(ws.work / ("R" + code + ".JRA")), data_of(code, "JRA#DEN1.DAT")) << c.archive;
@@ -225,8 +226,8 @@ TEST(FileArchiveTest, FilingAgainReplacesThePairAndLeavesOtherDays) {
   write_file(ws.work / "R2405125.JRA", "another day");
   write_file(ws.work / "H2405125.JRA", "another day's horses");
   MemoryConsole console;
-  ASSERT_TRUE(file_archive(console, WorkFolder(ws.work), "9612155.LZH").filed);
-  ASSERT_TRUE(file_archive(console, WorkFolder(ws.work), "9612155.LZH").filed);
+  ASSERT_TRUE(file_archive_shown(console, WorkFolder(ws.work), "9612155.LZH").filed);
+  ASSERT_TRUE(file_archive_shown(console, WorkFolder(ws.work), "9612155.LZH").filed);
   EXPECT_EQ(read_file(ws.work / "R9612155.JRA"), data_of("9612155", "JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(ws.work / "H9612155.JRA"), data_of("9612155", "JRA#UMAJ.DAT"));
   EXPECT_EQ(read_file(ws.work / "R2405125.JRA"), "another day");
@@ -287,7 +288,7 @@ TEST(FileArchiveTest, HostileEntriesAreSkippedAndShownAndTheDataFilesStillFiled)
   Workspace ws;
   copy_fixture("2504015.lzh", ws.work);
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2504015.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2504015.lzh");
   EXPECT_TRUE(result.filed);
   EXPECT_EQ(read_file(ws.work / "R2504015.JRA"), data_of("2504015", "JRA#DEN1.DAT"));
   EXPECT_EQ(names_in(ws.work), (std::set<std::string>{"2504015.lzh", "R2504015.JRA", "H2504015.JRA"}));
@@ -316,7 +317,7 @@ TEST(FileArchiveTest, LinksStandingInTheWorkingDirectoryAreReplacedNotFollowed) 
   fs::create_symlink(outside_note, ws.work / "readme.txt");
   fs::create_symlink(outside_cards, ws.work / "R2405125.JRA");
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_TRUE(result.filed);
   EXPECT_EQ(read_file(outside_note), "must stay");
   EXPECT_EQ(read_file(outside_cards), "must stay too");
@@ -335,7 +336,7 @@ TEST(FileArchiveTest, NamesThatCannotBeWrittenAreReported) {
   fs::create_directories(ws.work / "readme.txt" / "inside");
   fs::create_directories(ws.work / "R2405125.JRA" / "inside");
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_FALSE(result.filed);
   EXPECT_EQ(result.entries[2].outcome, EntryOutcome::skipped_existing);
   EXPECT_FALSE(result.rename_failure.empty());
@@ -354,7 +355,7 @@ TEST(FileArchiveTest, PairIsReplacedWholeOrNotAtAll) {
     if (old_cards) write_file(ws.work / "R9612155.JRA", "old race cards");
     fs::create_directories(ws.work / "H9612155.JRA" / "inside");
     MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(ws.work), "9612155.LZH");
+    FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "9612155.LZH");
     EXPECT_FALSE(result.filed);
     EXPECT_FALSE(result.race_cards_renamed);
     if (old_cards) {
@@ -372,7 +373,7 @@ TEST(FileArchiveTest, PairIsReplacedWholeOrNotAtAll) {
 TEST(FileArchiveTest, MissingArchiveIsReportedByName) {
   Workspace ws;
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_FALSE(result.filed);
   EXPECT_FALSE(result.open_failure.empty());
   EXPECT_EQ(console.row_utf8(6), "書庫 2405125.lzh の出馬表と競走馬のファイルを登録できません:");
@@ -396,7 +397,7 @@ TEST(FileArchiveTest, NamesAreOneCheckedComponentAndNeverReplaceAUsersFile) {
   fs::create_directory(ws.base / "elsewhere");
   fs::create_directory_symlink(ws.base / "elsewhere", ws.work / "あ");
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2601015.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2601015.lzh");
   EXPECT_TRUE(result.filed);
   std::vector<EntryOutcome> outcomes;
   for (const EntryReport& report : result.entries) outcomes.push_back(report.outcome);
@@ -451,7 +452,7 @@ TEST(FileArchiveTest, ArchiveBeyondTheUnpackLimitIsRefusedAndLeavesNothing) {
   Workspace ws;
   copy_fixture("2607015.lzh", ws.work);
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2607015.lzh", UnpackLimits{64u << 20, 1u << 20});
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2607015.lzh", UnpackLimits{64u << 20, 1u << 20});
   EXPECT_FALSE(result.filed);
   EXPECT_EQ(result.problem, ArchiveProblem::too_large);
   EXPECT_EQ(result.problem_entry, 5u);  // the pair and two entries of 400 KB fit
@@ -459,14 +460,14 @@ TEST(FileArchiveTest, ArchiveBeyondTheUnpackLimitIsRefusedAndLeavesNothing) {
   const int row = 6 + static_cast<int>(result.entries.size());
   EXPECT_EQ(console.row_utf8(row + 1), "  書庫が大きすぎます（展開すると 1 MB を超えます）。");
   // Within the limit the same archive is sound.
-  EXPECT_TRUE(file_archive(console, WorkFolder(ws.work), "2607015.lzh").filed);
+  EXPECT_TRUE(file_archive_shown(console, WorkFolder(ws.work), "2607015.lzh").filed);
 }
 
 TEST(FileArchiveTest, MacintoshArchiveWithMacBinaryHeadersIsFiled) {
   Workspace ws;
   copy_fixture("2609015.lzh", ws.work);
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2609015.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2609015.lzh");
   EXPECT_TRUE(result.filed);
   EXPECT_EQ(read_file(ws.work / "R2609015.JRA"), data_of("2609015", "JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(ws.work / "H2609015.JRA"), data_of("2609015", "JRA#UMAJ.DAT"));
@@ -478,7 +479,7 @@ TEST(FileArchiveTest, FailureReportOfAManyEntryArchiveStaysReadable) {
   Workspace ws;
   copy_fixture("2610015.lzh", ws.work);
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2610015.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2610015.lzh");
   EXPECT_FALSE(result.filed);
   EXPECT_EQ(console.row_utf8(22), "書庫 2610015.lzh の出馬表と競走馬のファイルを登録できません:");
   EXPECT_EQ(console.row_utf8(23), "  JRA#DEN1.DAT は正しく読めましたが、JRA#UMAJ.DAT が使えないので捨てました。");
@@ -494,7 +495,7 @@ TEST(FileArchiveTest, ArchiveThatIsNoRegularFileIsReportedWithoutWaiting) {
   Workspace ws;
   ASSERT_EQ(::mkfifo((ws.work / "2405125.lzh").c_str(), 0600), 0);
   MemoryConsole console;
-  FilingResult result = file_archive(console, WorkFolder(ws.work), "2405125.lzh");
+  FilingResult result = file_archive_shown(console, WorkFolder(ws.work), "2405125.lzh");
   EXPECT_FALSE(result.filed);
   EXPECT_EQ(console.row_utf8(7), "  書庫を開けません（普通のファイルではありません）。");
 }

@@ -24,6 +24,7 @@
 
 #include "common/sjis.h"
 #include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
 #include "converter/unpack_folder.h"
@@ -153,11 +154,13 @@ const char* ending_name(Ending ending) {
   return "?";
 }
 
-// How a run of the converter ended, what row 1 showed then, and rows 24 and 25 joined (a message with
-// a long path runs on into row 25).
+// How a run of the converter ended, what row 1 showed then, rows 24 and 25 joined (a message with a
+// long path runs on into row 25), then rows 2 to 23.
 std::string ending_and_rows(Ending ending, const MemoryConsole& console) {
-  return std::string(ending_name(ending)) + "\n" + console.row_utf8(1) + "\n" + console.row_utf8(24) +
-         console.row_utf8(25) + "\n";
+  std::string text = std::string(ending_name(ending)) + "\n" + console.row_utf8(1) + "\n" + console.row_utf8(24) +
+                     console.row_utf8(25) + "\n";
+  for (int row = 2; row <= 23; ++row) text += console.row_utf8(row) + "\n";
+  return text;
 }
 
 TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClaimsSuccess) {
@@ -167,14 +170,16 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
     const char* done_log;  // left from an earlier run, or nullptr
     const char* batch_position;
     const char* answer;    // typed at the prompt, or nullptr when none is asked
-    const char* file;      // the file named at row 24
-    const char* failing;   // what row 24 says of it
+    const char* said;      // a row that says what failed, with the system's reason
   } cases[] = {
-      {"fresh start: the done-log cannot be made", nullptr, nullptr, nullptr, "tmp", "を使えません"},
-      {"a single choice cannot be logged", "0\r\n", nullptr, "1", "tmp", "を使えません"},
-      {"a batch cannot be started", "0\r\n", nullptr, "*", "ooo.tmp", "を使えません"},
-      {"a left-over batch cannot go on", "0\r\n1\r\n", "1\r\n", nullptr, "ooo.tmp", "を使えません"},
-      {"the end cannot delete the done-log", "0\r\n", nullptr, "", "tmp", "を消せません"},
+      {"fresh start: the done-log cannot be made", nullptr, nullptr, nullptr,
+       "ファイル tmp を使えません（Read-only file system）。"},
+      {"a single choice cannot be unpacked", "0\r\n", nullptr, "1",
+       "  作業フォルダに展開できません（Read-only file system）。"},
+      {"a batch cannot be started", "0\r\n", nullptr, "*", "ファイル ooo.tmp を使えません（Read-only file system）。"},
+      {"a left-over batch cannot go on", "0\r\n1\r\n", "1\r\n", nullptr,
+       "ファイル ooo.tmp を使えません（Read-only file system）。"},
+      {"the end cannot delete the done-log", "0\r\n", nullptr, "", "ファイル tmp を消せません（Read-only file system）。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,9 +195,8 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
       Ending ending = run_converter(console, dir.path());
       return ending_and_rows(ending, console);
     });
-    const std::string row_24 = std::string("ファイル ") + c.file + " " + c.failing + "（Read-only file system）。";
     EXPECT_EQ(seen.substr(0, seen.find('\n')), "stopped") << seen;
-    EXPECT_NE(seen.find("\n" + row_24 + "\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\n" + std::string(c.said) + "\n"), std::string::npos) << seen;
     EXPECT_EQ(names_in(dir.path()), before);
     if (c.done_log) {
       EXPECT_EQ(read_file(dir / "tmp"), c.done_log);
@@ -207,7 +211,7 @@ TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAn
   write_file(dir / "H9612155.JRA", "old horse records");
   const std::string seen = in_child([] { return limit_file_size(20); }, [&] {
     MemoryConsole console;
-    FilingResult result = file_archive(console, WorkFolder(dir.path()), "9612155.LZH");
+    FilingResult result = file_archive_shown(console, WorkFolder(dir.path()), "9612155.LZH");
     std::string text = result.filed ? "filed\n" : "not filed\n";
     for (int row = 6; row <= 11; ++row) text += console.row_utf8(row) + "\n";
     return text;
@@ -267,7 +271,7 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
       write_file(work / ("R" + code + ".JRA"), "old race cards");
       write_file(work / ("H" + code + ".JRA"), "old horse records");
       MemoryConsole console;
-      FilingResult result = file_archive(console, WorkFolder(work), damage.archive);
+      FilingResult result = file_archive_shown(console, WorkFolder(work), damage.archive);
 
       const std::string now_cards = read_file(work / ("R" + code + ".JRA"));
       const std::string now_horses = read_file(work / ("H" + code + ".JRA"));

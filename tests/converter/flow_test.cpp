@@ -154,7 +154,7 @@ TEST(FlowTest, SingleChoiceShowsTheScreenFilesAndMarksDone) {
   EXPECT_FALSE(after_filing.cursor_visible);
   EXPECT_EQ(column_text(after_filing.rows[5], 24), "     リネーム終了しました 　");
   EXPECT_EQ(after_filing.colour(5, 29), text_colour::red);
-  EXPECT_EQ(after_filing.done_log, "0 kalvo14\r\n2\r\n");
+  EXPECT_EQ(after_filing.done_log, "0 kalvo14\r\n2 2405125.lzh\r\n");
   EXPECT_TRUE(c.filed("2405125"));
   EXPECT_FALSE(c.filed("9612155"));
 
@@ -226,19 +226,47 @@ TEST(FlowTest, AnswersThatNameNoArchiveAskAgainAndLogNothing) {
   EXPECT_FALSE(c.filed("2412010"));
 }
 
-TEST(FlowTest, HalfGoesToTheEvenListNumberAndTheAnswerIsLoggedAsTyped) {
-  Converter c;
-  c.three_archives();
-  c.console.type_line(" 2.5 ");
-  c.console.press_other_key();
-  c.console.type_line("");
-  EXPECT_EQ(c.run(), Ending::finished);
-  ASSERT_EQ(c.seen.size(), 3u);
-  EXPECT_EQ(c.seen[1].done_log, "0 kalvo14\r\n2.5\r\n");
-  EXPECT_TRUE(c.filed("2405125"));
-  EXPECT_EQ(c.seen[2].rows[9], std::string(22, ' ') + "( 2) ２４年　５月１２日（東京） 完了");
+// Each answer files the archive it names (its leading number rounded, halves to the even neighbour), and
+// that archive is the one marked done: by its list number and name in the done-log.
+TEST(FlowTest, EachAnswerFilesTheArchiveItNamesAndMarksThatOne) {
+  const std::string codes[] = {"9612155", "2405125", "2412010"};
+  const std::string names[] = {"9612155.LZH", "2405125.lzh", "2412010.lzh"};
+  struct Case {
+    const char* answer;
+    int filed;  // list number, 0 for none: the prompt is shown again
+  } cases[] = {{"1", 1}, {"1.6", 2}, {"1.5", 2}, {"2.5", 2}, {"0.6", 1}, {"0.5", 0}, {" 2 ", 2}, {"1 2", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    Converter c;
+    c.three_archives();
+    c.console.type_line(k.answer);
+    if (k.filed != 0) c.console.press_other_key();
+    c.console.type_line("");
+    EXPECT_EQ(c.run(), Ending::finished);
+    ASSERT_EQ(c.seen.size(), k.filed != 0 ? 3u : 2u);
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_EQ(c.filed(codes[n - 1]), n == k.filed) << n;
+      EXPECT_EQ(c.seen.back().rows[7 + n].find("完了") != std::string::npos, n == k.filed) << n;
+    }
+    const std::string logged = k.filed != 0 ? std::to_string(k.filed) + " " + names[k.filed - 1] + "\r\n" : "";
+    EXPECT_EQ(c.seen.back().done_log, "0 kalvo14\r\n" + logged);
+    EXPECT_EQ(c.seen.back().rows[2], k.filed != 0 ? "  1  /  3" : "  0  /  3");
+  }
 }
 
+// Marks follow the archive's name: archives added before it in the list, or removed, leave the mark on it.
+TEST(FlowTest, MarksFollowTheArchiveWhenTheListChanges) {
+  Converter c;
+  c.three_archives();
+  write_file(c.dir / "tmp", "0 kalvo14\r\n1 2405125.lzh\r\n3 2601015.lzh\r\n");  // 2601015 is no longer there
+  c.console.type_line("");
+  EXPECT_EQ(c.run(), Ending::finished);
+  ASSERT_EQ(c.seen.size(), 1u);
+  EXPECT_EQ(c.seen[0].rows[2], "  1  /  3");
+  EXPECT_EQ(c.seen[0].rows[8].find("完了"), std::string::npos);
+  EXPECT_NE(c.seen[0].rows[9].find("完了"), std::string::npos);
+  EXPECT_EQ(c.seen[0].rows[10].find("完了"), std::string::npos);
+}
 TEST(FlowTest, BatchAfterSingleChoicesStopsWhenTheLogCountReachesTheList) {
   Converter c;
   c.three_archives();
@@ -253,19 +281,20 @@ TEST(FlowTest, BatchAfterSingleChoicesStopsWhenTheLogCountReachesTheList) {
   EXPECT_EQ(c.prompts(), 2);
 }
 
-TEST(FlowTest, ChoosingTheSameArchiveTwiceCountsTwice) {
+TEST(FlowTest, ChoosingAFiledArchiveAgainFilesItAgainAndCountsOnce) {
   Converter c;
   c.three_archives();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     c.console.type_line("1");
     c.console.press_other_key();
   }
+  c.console.type_line("");
   EXPECT_EQ(c.run(), Ending::finished);
   EXPECT_EQ(c.prompts(), 3);
-  EXPECT_EQ(c.seen.back().done_log, "0 kalvo14\r\n1\r\n1\r\n1\r\n");
+  EXPECT_EQ(c.seen.back().done_log, "0 kalvo14\r\n1 9612155.LZH\r\n1 9612155.LZH\r\n");
+  EXPECT_EQ(c.seen.back().rows[2], "  1  /  3");
   EXPECT_FALSE(c.filed("2405125"));
 }
-
 TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
   Converter c;
   c.three_archives();
@@ -282,25 +311,58 @@ TEST(FlowTest, LeftOverBatchContinuesWithoutAskingAndEndsWithGoodbye) {
   EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
 }
 
-TEST(FlowTest, FailedFilingStopsAndKeepsTheChoice) {
+// A refused archive is never marked done: a single choice stops with the done-log as it was, a batch
+// goes on with the next archive and names the refused ones at its end; the next start asks, and the
+// refused archive, replaced by a whole copy, is filed.
+TEST(FlowTest, RefusedArchiveIsNeverMarkedAndIsOfferedAgain) {
   Converter c;
   // Lacks the horse records; named for 1995, so that it is list number 1.
   fs::copy_file(test::fixtures() / "2502014.lzh", c.dir / "9502014.lzh");
   copy_fixture("9612155.LZH", c.dir.path());
-  c.console.type_line("*");
+  c.console.type_line("1");
   EXPECT_EQ(c.run(), Ending::stopped);
-  EXPECT_EQ(read_file(c.dir / "tmp"), "0 kalvo14\r\n1\r\n");
-  EXPECT_EQ(read_file(c.dir / "ooo.tmp"), "1 kalvo14\r\n");
-  EXPECT_FALSE(fs::exists(c.dir / "R9502014.JRA"));
-  EXPECT_FALSE(c.filed("9612155"));
-  // The next start shows the archive as done and carries on with the batch.
-  Converter again;
+  EXPECT_EQ(read_file(c.dir / "tmp"), "0 kalvo14\r\n");
+
+  Converter batch;
   for (const auto& entry : fs::directory_iterator(c.dir.path()))
+    fs::copy_file(entry.path(), batch.dir / entry.path().filename().string());
+  batch.console.type_line("*");
+  EXPECT_EQ(batch.run(), Ending::stopped);
+  EXPECT_TRUE(batch.filed("9612155"));
+  EXPECT_FALSE(fs::exists(batch.dir / "R9502014.JRA"));
+  EXPECT_EQ(read_file(batch.dir / "tmp"), "0 kalvo14\r\n2 9612155.LZH\r\n");
+  EXPECT_FALSE(fs::exists(batch.dir / "ooo.tmp"));
+  EXPECT_EQ(batch.console.row_utf8(2), "登録できなかった書庫: 9502014.lzh");
+
+  Converter again;
+  for (const auto& entry : fs::directory_iterator(batch.dir.path()))
     fs::copy_file(entry.path(), again.dir / entry.path().filename().string());
+  fs::copy_file(test::fixtures() / "9612155.LZH", again.dir / "9502014.lzh", fs::copy_options::overwrite_existing);
+  again.console.type_line("1");
+  again.console.press_other_key();
   EXPECT_EQ(again.run(), Ending::finished);
-  EXPECT_TRUE(again.filed("9612155"));
+  ASSERT_EQ(again.seen.size(), 2u);
+  EXPECT_EQ(again.seen[0].rows[2], "  1  /  2");
+  EXPECT_EQ(again.seen[0].rows[8].find("完了"), std::string::npos);
+  EXPECT_NE(again.seen[0].rows[9].find("完了"), std::string::npos);
+  EXPECT_TRUE(again.filed("9502014"));
 }
 
+// Two files of one meeting day, names differing in letter case, are one line, and neither is filed.
+TEST(FlowTest, TwoArchivesOfOneDayAreOneLineAndNeitherIsFiled) {
+  Converter c;
+  copy_fixture("9612155.LZH", c.dir.path());
+  fs::copy_file(test::fixtures() / "9612155.LZH", c.dir / "9612155.lzh");
+  copy_fixture("2405125.lzh", c.dir.path());
+  c.console.type_line("1");
+  EXPECT_EQ(c.run(), Ending::stopped);
+  ASSERT_EQ(c.seen.size(), 1u);
+  EXPECT_EQ(c.seen[0].rows[2], "  0  /  2");
+  EXPECT_EQ(c.seen[0].rows[10], "");
+  EXPECT_FALSE(fs::exists(c.dir / "R9612155.JRA"));
+  EXPECT_NE(c.console.row_utf8(7).find("9612155.LZH と 9612155.lzh は同じ開催日の書庫です"), std::string::npos)
+      << c.console.row_utf8(7);
+}
 TEST(FlowTest, StateFilesOfAnEarlierBuildWithoutTheMarkStillResume) {
   {
     Converter c;  // a done-log "0" and its answers: list number 2 is marked done
@@ -323,19 +385,6 @@ TEST(FlowTest, StateFilesOfAnEarlierBuildWithoutTheMarkStillResume) {
     EXPECT_FALSE(c.filed("9612155"));
     EXPECT_FALSE(fs::exists(c.dir / "ooo.tmp"));
   }
-}
-
-TEST(FlowTest, AnswerAndDoneLogLinesReadTheirLeadingNumber) {
-  Converter c;
-  c.three_archives();
-  c.console.type_line("1 2");  // the blank ends the number: 1, not 12
-  c.console.press_other_key();
-  c.console.type_line("");
-  EXPECT_EQ(c.run(), Ending::finished);
-  EXPECT_TRUE(c.filed("9612155"));
-  ASSERT_EQ(c.seen.size(), 3u);
-  EXPECT_EQ(c.seen[2].done_log, "0 kalvo14\r\n1 2\r\n");
-  EXPECT_NE(c.seen[2].rows[8].find("完了"), std::string::npos);  // the logged "1 2" marks 1
 }
 
 TEST(FlowTest, OverSixteenArchivesWarnsAndStillListsByNumber) {

@@ -2,6 +2,7 @@
 // large race-card file: nothing half-written stands under a filed name, the old pair of the day is
 // untouched, and the next start carries on as after any interrupted run.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,13 +58,15 @@ std::string stored_entry(const std::string& name, const std::string& data) {
 // kalvo14 running in a pseudo-terminal, its output drained as it comes so that it never blocks.
 class Kalvo14 {
  public:
-  explicit Kalvo14(const fs::path& dir) {
+  // ignore_hangup: started as under nohup, SIGHUP ignored.
+  explicit Kalvo14(const fs::path& dir, bool ignore_hangup = false) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (ignore_hangup) std::signal(SIGHUP, SIG_IGN);
       ::setenv("TERM", "xterm", 1);
       ::setenv("LC_ALL", "C.UTF-8", 1);
       const std::string program = std::string(PAVU_BIN_DIR) + "/kalvo14";
@@ -72,7 +75,16 @@ class Kalvo14 {
     }
     reader_ = std::thread([this] {
       char buffer[4096];
-      for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+      // Polls, so that the terminal can be closed while nothing comes (a read still waiting would keep
+      // it open).
+      for (;;) {
+        pollfd master{master_, POLLIN, 0};
+        if (::poll(&master, 1, 20) == 0) {
+          if (stop_reading_) break;
+          continue;
+        }
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) break;
         std::lock_guard<std::mutex> lock(mutex_);
         output_.append(buffer, static_cast<std::size_t>(n));
       }
@@ -83,8 +95,9 @@ class Kalvo14 {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    ::close(master_);  // ends the reader
+    stop_reading_ = true;
     if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) ::close(master_);
   }
   Kalvo14(const Kalvo14&) = delete;
   Kalvo14& operator=(const Kalvo14&) = delete;
@@ -102,6 +115,23 @@ class Kalvo14 {
   }
   void type(const std::string& keys) const { EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
   void stop() const { ::kill(pid_, SIGSTOP); }
+  // Closes the terminal, as closing its window does, and waits up to ten seconds for the program to end;
+  // its exit status, or nullopt when it did not end.
+  std::optional<int> close_terminal() {
+    stop_reading_ = true;
+    if (reader_.joinable()) reader_.join();
+    ::close(master_);
+    master_ = -1;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
   // SIGKILL; true when the program died of it.
   bool kill() {
     ::kill(pid_, SIGKILL);
@@ -115,6 +145,7 @@ class Kalvo14 {
   pid_t pid_ = -1;
   int master_ = -1;
   bool ended_ = false;
+  std::atomic<bool> stop_reading_{false};
   std::thread reader_;
   std::mutex mutex_;
   std::string output_;
@@ -132,7 +163,7 @@ std::optional<fs::path> first_write_to_temporary(const fs::path& dir) {
   return std::nullopt;
 }
 
-TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesOn) {
+TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartOffersItAgain) {
   struct Case {
     const char* answer;
     bool batch;
@@ -175,33 +206,53 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartCarriesO
     for (const std::string& name : names) temporaries += name.starts_with(kTemporaryPrefix) ? 1 : 0;
     EXPECT_EQ(temporaries, 1);
     EXPECT_FALSE(names.count("JRA#DEN1.DAT"));
-    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
+    EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n");  // nothing was filed, so nothing is marked
     EXPECT_EQ(fs::exists(dir / "ooo.tmp"), c.batch);
 
-    // The next start: the killed choice shows as done; a batch goes on by itself with archive 2, a
-    // single choice asks again. The leftover is gone once it starts.
+    // The next start: the killed archive is not done; a batch goes on by itself with it and then archive
+    // 2, a single choice asks again. The leftover is gone once it starts.
     MemoryConsole console;
     bool seen_prompt = false;
     console.when_waiting([&] {
       seen_prompt = true;
-      EXPECT_EQ(console.row_utf8(2), "  1  /  2");
-      EXPECT_NE(console.row_utf8(8).find("完了"), std::string::npos) << console.row_utf8(8);
+      EXPECT_EQ(console.row_utf8(2), "  0  /  2");
+      EXPECT_EQ(console.row_utf8(8).find("完了"), std::string::npos) << console.row_utf8(8);
       for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << name;
     });
     if (!c.batch) console.type_line("");
     const Ending ending = run_converter(console, dir.path());
     EXPECT_EQ(seen_prompt, !c.batch);
-    bool marked_done = false;
-    for (const MemoryConsole::Printed& p : console.printed())
-      marked_done |= p.row == 8 && p.sjis.find(pavu::sjis("完了")) != std::string::npos;
-    EXPECT_TRUE(marked_done);
     EXPECT_EQ(ending, Ending::finished);
     EXPECT_EQ(fs::exists(dir / "R9612155.JRA"), c.batch);
-    EXPECT_EQ(read_file(dir / "R9507015.JRA"), "old race cards");
-    EXPECT_EQ(read_file(dir / "H9507015.JRA"), "old horse records");
+    EXPECT_EQ(read_file(dir / "R9507015.JRA") == cards, c.batch);
+    EXPECT_EQ(read_file(dir / "H9507015.JRA"), c.batch ? "9507015 01 ミホンホース\r\n" : "old horse records");
     std::set<std::string> expected = {"9507015.lzh", "9612155.LZH", "R9507015.JRA", "H9507015.JRA"};
     if (c.batch) expected.insert({"R9612155.JRA", "H9612155.JRA"});
     EXPECT_EQ(names_in(dir.path()), expected);
+  }
+}
+
+// A closed terminal ends the converter even when SIGHUP is ignored, at the prompt and at the key wait
+// after a filing; the state files stay as they stood, so the next start shows what was filed.
+TEST(InterruptedRun, ClosedTerminalEndsTheConverterEvenUnderNohup) {
+  struct Case {
+    const char* keys;    // typed before the terminal is closed
+    const char* waiting; // what the screen shows then
+    const char* done_log;
+  } cases[] = {{"", "KALVO Ver1.4", "0 kalvo14\r\n"}, {"1\r", "ﾘﾀｰﾝ", "0 kalvo14\r\n1 9612155.LZH\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    copy_fixture("9612155.LZH", dir.path());
+    copy_fixture("2405125.lzh", dir.path());
+    Kalvo14 kalvo(dir.path(), true);
+    ASSERT_TRUE(kalvo.started());
+    ASSERT_TRUE(kalvo.wait_for_output("KALVO Ver1.4"));
+    kalvo.type(c.keys);
+    ASSERT_TRUE(kalvo.wait_for_output(c.waiting));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(kalvo.close_terminal(), std::optional<int>(1));
+    EXPECT_EQ(read_file(dir / "tmp"), c.done_log);
   }
 }
 

@@ -103,15 +103,20 @@ TEST(LineEditorTest, EchoesEditsAndReturnsTheTypedLine) {
   EXPECT_EQ(console.keys_left(), 0u);
 }
 
-TEST(LineEditorTest, FieldEndsAtTheRowEndWithABell) {
+// The field ends at the row's end; a pasted line that does not fit rings once, and once more only after
+// another key (here Backspace) came between.
+TEST(LineEditorTest, FieldEndsAtTheRowEndWithOneBellPerRefusedRun) {
   MemoryConsole console;
-  console.type_line(std::string(25, '9'));
+  console.type_line(std::string(400, '9'));
   std::string line = console.read_line(5, 62);
   EXPECT_EQ(line, std::string(19, '9'));
-  EXPECT_EQ(console.bells(), 6);
+  EXPECT_EQ(console.bells(), 1);
   console.type_line("1234567890123456789東");  // a double-byte character needs two free columns
   EXPECT_EQ(console.read_line(6, 61), "1234567890123456789");
-  EXPECT_EQ(console.bells(), 7);
+  EXPECT_EQ(console.bells(), 2);
+  console.type_line(std::string(30, '8') + "\b" + std::string(30, '7'));
+  EXPECT_EQ(console.read_line(5, 62), std::string(18, '8') + "7");
+  EXPECT_EQ(console.bells(), 4);
 }
 
 TEST(LineEditorTest, OtherKeysAreIgnoredAndAnEmptyLineIsEmpty) {
@@ -198,15 +203,17 @@ TEST(ListLineTest, ArchivesBeyondSixteenEachPrintTheWarningAgain) {
 namespace kalvo {
 namespace {
 
-// A terminal smaller than 80 × 25 is asked to grow and looked at again; one that ignores the request
+// A terminal smaller than 80 × 24 is asked to grow and looked at again; one that ignores the request
 // is still too small.
 TEST(TerminalSizeTest, SmallTerminalIsAskedToGrowBeforeItIsRefused) {
   struct Case {
     std::pair<int, int> before, after;
     bool asked, refused;
   } cases[] = {{{80, 25}, {80, 25}, false, false},
-               {{80, 24}, {80, 25}, true, false},
-               {{80, 24}, {80, 24}, true, true},
+               {{80, 24}, {80, 24}, false, false},
+               {{80, 23}, {80, 25}, true, false},
+               {{80, 23}, {80, 23}, true, true},
+               {{79, 30}, {79, 30}, true, true},
                {{132, 50}, {132, 50}, false, false}};
   for (const Case& c : cases) {
     std::string sent;
@@ -218,6 +225,17 @@ TEST(TerminalSizeTest, SmallTerminalIsAskedToGrowBeforeItIsRefused) {
     std::optional<std::pair<int, int>> small = too_small_after_asking(terminal);
     EXPECT_EQ(sent, c.asked ? "\x1b[8;25;80t" : "");
     EXPECT_EQ(small.has_value(), c.refused);
+  }
+}
+
+// In 24 rows the screen's row 3, which the converter never writes, is left out; in 25 or more every
+// row shows where it stands.
+TEST(TerminalSizeTest, TwentyFourRowsLeaveOutRowThree) {
+  const int shown_in_24[kRows + 1] = {0,  1,  2,  0,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                      12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(terminal_row(row, 24), shown_in_24[row]) << row;
+    EXPECT_EQ(terminal_row(row, 25), row) << row;
   }
 }
 

@@ -117,11 +117,12 @@ constexpr int kRed = 31, kWhite = 37, kRedBack = 41, kBlackBack = 40;
 // A private tmux server running kalvo14 in one pane of the given size.
 class Terminal {
  public:
-  Terminal(const fs::path& dir, int columns = 80, int rows = 25, const std::string& locale = "C") {
+  Terminal(const fs::path& dir, int columns = 80, int rows = 25, const std::string& locale = "C",
+           const std::string& environment = "") {
     static int count = 0;
     socket_ = "kalvo14-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
     const std::string program = std::string(PAVU_BIN_DIR) + "/kalvo14";
-    const std::string command = "env LC_ALL=" + locale + " LANG=" + locale + " " + quoted(program);
+    const std::string command = "env " + environment + " LC_ALL=" + locale + " LANG=" + locale + " " + quoted(program);
     // remain-on-exit keeps the pane, and what the program left in it, after kalvo14 ends.
     tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -s kalvo -x " +
          std::to_string(columns) + " -y " + std::to_string(rows) + " -c " + quoted(dir.string()) + " " +
@@ -229,7 +230,7 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
   EXPECT_NE(line(screen, 5).find("リネーム終了しました"), std::string::npos) << terminal.dump();
   EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT"));
   EXPECT_EQ(read_file(dir / "H2405125.JRA"), read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT"));
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n2 2405125.lzh\r\n");
 
   terminal.press("Space");
   ASSERT_TRUE(terminal.wait_for("完了")) << terminal.dump();
@@ -289,7 +290,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
       << terminal.dump();
   terminal.press("Enter");
   ASSERT_TRUE(terminal.wait_for("[ ﾘﾀｰﾝ ]")) << terminal.dump();
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n3 2412010.lzh\r\n");
   EXPECT_TRUE(fs::exists(dir / "R2412010.JRA"));
 }
 
@@ -310,7 +311,7 @@ TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {
   EXPECT_NE(left.find("R2503015.JRA と H2503015.JRA は元のままです。"), std::string::npos) << left;
   EXPECT_EQ(read_file(dir / "R2503015.JRA"), "old race cards");
   EXPECT_EQ(read_file(dir / "H2503015.JRA"), "old horse records");
-  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n1\r\n");
+  EXPECT_EQ(read_file(dir / "tmp"), "0 kalvo14\r\n");  // refused: not marked done
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2503015.lzh", "R2503015.JRA", "H2503015.JRA", "tmp"}));
 }
 
@@ -337,8 +338,48 @@ TEST(TerminalTest, SmallTerminalIsToldSoAndNoFileIsTouched) {
   ASSERT_TRUE(terminal.wait_for_end()) << terminal.dump();
   std::string left = terminal.left_text();
   EXPECT_NE(left.find("端末が小さすぎます"), std::string::npos) << left;
-  EXPECT_NE(left.find("80 桁 × 25 行"), std::string::npos) << left;
+  EXPECT_NE(left.find("80 桁 × 24 行"), std::string::npos) << left;
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "2405125.lzh", "2412010.lzh"}));
+}
+
+// 24 rows, the default of most terminals: the whole screen shows, without its empty row 3.
+TEST(TerminalTest, TwentyFourRowsShowTheWholeScreen) {
+  TempDir dir;
+  three_archives(dir.path());
+  Terminal terminal(dir.path(), 80, 24);
+  ASSERT_TRUE(terminal.wait_for(kPrompt)) << terminal.dump();
+  std::vector<std::string> screen = terminal.screen();
+  EXPECT_NE(line(screen, 1).find("KALVO Ver1.4"), std::string::npos) << terminal.dump();
+  EXPECT_EQ(line(screen, 2), "  0  /  3");
+  EXPECT_NE(line(screen, 4).find(kPrompt), std::string::npos) << terminal.dump();
+  EXPECT_EQ(line(screen, 7), std::string(22, ' ') + "( 1) ９６年１２月１５日（東京）");
+  EXPECT_EQ(line(screen, 9), std::string(22, ' ') + "( 3) ２４年１２月　１日（小倉）");
+  terminal.type("2");
+  terminal.press("Enter");
+  ASSERT_TRUE(terminal.wait_for("[ ﾘﾀｰﾝ ]")) << terminal.dump();
+  screen = terminal.screen();
+  EXPECT_NE(line(screen, 22).find("[ ﾘﾀｰﾝ ]"), std::string::npos) << terminal.dump();
+  EXPECT_NE(line(screen, 4).find("リネーム終了しました"), std::string::npos) << terminal.dump();
+  terminal.press("Enter");
+  ASSERT_TRUE(terminal.wait_for("完了")) << terminal.dump();
+  terminal.press("Enter");
+  ASSERT_TRUE(terminal.wait_for_end()) << terminal.dump();
+  EXPECT_TRUE(fs::exists(dir / "R2405125.JRA"));
+  EXPECT_TRUE(fs::exists(dir / "H2405125.JRA"));
+}
+
+// A terminal that cannot place the cursor is refused with one line, and nothing is touched.
+TEST(TerminalTest, TerminalWithoutCursorAddressingIsRefused) {
+  for (const char* term : {"TERM=dumb", "-u TERM"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    three_archives(dir.path());
+    Terminal terminal(dir.path(), 80, 25, "C", term);
+    ASSERT_TRUE(terminal.wait_for_end()) << terminal.dump();
+    const std::string left = terminal.left_text();
+    EXPECT_NE(left.find("はカーソルを動かせないので使えません"), std::string::npos) << left;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "2405125.lzh", "2412010.lzh"}));
+  }
 }
 
 }  // namespace

@@ -4,20 +4,35 @@
 #include "common/text_file.h"
 #include "finding.h"
 #include "fuzz_targets.h"
-#include "predictor/shell/config_file.h"
+#include "common/config_file.h"
 
 namespace pavu::fuzz {
 
 int fuzz_config(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Config config;
+  ConfigFields fields;
   try {
-    config = parse_config(text);
+    fields = read_config_fields(text);
   } catch (const FileError& error) {
     expect(error.failure() == kInputPastEnd && error.path() == kConfigFileName,
            "a short configuration is not reported as input past its end");
     return 0;
   }
+  // The folders made of the fields: a NUL in one is reported, anything else gives two folders.
+  try {
+    parse_config(text);
+    expect(fields.data.find('\0') == std::string::npos && fields.output.find('\0') == std::string::npos,
+           "a NUL in a folder is not reported");
+  } catch (const FileError& error) {
+    expect(error.path() == kConfigFileName && error.failure().find("NUL") != std::string::npos,
+           "the folders of a whole configuration fail for another reason than a NUL");
+  }
+  if (fields.utf8_mark) text.remove_prefix(3);
+  struct {
+    std::string data_folder, output_folder;
+  } config{fields.data, fields.output};
+  for (std::size_t at : {fields.data_at, fields.output_at})
+    expect(at <= size, "a field that starts after the file's end");
   // Both values are bytes of the text; an unquoted field never reaches past a comma or a line end, so
   // only a quoted one may hold them.
   for (const std::string* value : {&config.data_folder, &config.output_folder}) {

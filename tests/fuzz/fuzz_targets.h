@@ -35,8 +35,8 @@ struct Target {
   int (*run)(const std::uint8_t* data, std::size_t size);
 };
 
-// The one list of the targets: the build, scripts/fuzz.sh and scripts/fuzz-smoke.sh read their names
-// from these lines.
+// The one list of the targets: the build (tests/fuzz/CMakeLists.txt) and the scripts (fuzz_targets in
+// scripts/common.sh) read their names from these lines.
 inline constexpr std::array<Target, 4> kTargets = {{
     {"fuzz_race_run", fuzz_race_run},
     {"fuzz_config", fuzz_config},

@@ -13,6 +13,7 @@
 
 #include "common/text_file.h"
 #include "converter/archive_filing.h"
+#include "converter/filing_report.h"
 #include "converter/console_memory.h"
 #include "converter/work_folder.h"
 #include "finding.h"
@@ -102,7 +103,7 @@ int fuzz_unpack(const std::uint8_t* data, std::size_t size) {
   {
     kalvo::WorkFolder folder(work);
     kalvo::MemoryConsole console;
-    result = kalvo::file_archive(console, folder, kArchive);
+    result = kalvo::file_archive_shown(console, folder, kArchive);
   }
   expect(fs::current_path() == cwd, "filing changed the current directory");
 

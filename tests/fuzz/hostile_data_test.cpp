@@ -17,6 +17,7 @@
 #include "output_layout.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
+#include "tests/support/fixed_line.h"
 #include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
@@ -24,18 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Line {
- public:
-  Line& put(std::size_t pos, std::string_view text) {
-    if (text_.size() < pos - 1 + text.size()) text_.resize(pos - 1 + text.size(), ' ');
-    text_.replace(pos - 1, text.size(), text);
-    return *this;
-  }
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
-};
+using Line = test::FixedLine;
 
 constexpr std::size_t kBlock1 = 638, kBlockLength = 136;
 

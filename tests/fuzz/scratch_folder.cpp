@@ -1,10 +1,10 @@
 #include "scratch_folder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+
+#include "tests/support/temp_folder.h"
 
 namespace pavu::fuzz {
 
@@ -12,39 +12,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path base_folder() {
+  std::error_code ec;
+  if (const char* chosen = std::getenv("PAVU_FUZZ_SCRATCH"); chosen && *chosen) {
+    fs::create_directories(chosen, ec);
+    return chosen;
+  }
+  return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::path();
+}
+
 class ProcessFolder {
  public:
-  ProcessFolder() {
-    std::error_code ec;
-    fs::path base;
-    if (const char* chosen = std::getenv("PAVU_FUZZ_SCRATCH"); chosen && *chosen) {
-      base = chosen;
-      fs::create_directories(base, ec);
-    } else {
-      base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    }
-    std::string pattern = (base / "pavu_fuzz_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
-  }
-  ~ProcessFolder() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  ProcessFolder(const ProcessFolder&) = delete;
-  ProcessFolder& operator=(const ProcessFolder&) = delete;
-
   const std::string& folder(std::string_view name) {
     auto [it, added] = folders_.try_emplace(std::string(name));
     if (added) {
-      fs::create_directories(root_ / name);
-      it->second = (root_ / name).string() + "/";
+      fs::create_directories(root_ / std::string(name));
+      it->second = (root_ / std::string(name)).string() + "/";
     }
     return it->second;
   }
 
  private:
-  fs::path root_;
+  test::TempFolder root_{"pavu_fuzz", base_folder()};
   std::map<std::string, std::string, std::less<>> folders_;
 };
 

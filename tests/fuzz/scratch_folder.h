@@ -2,7 +2,7 @@
 // execution costs no directory setup. Each process gets its own (parallel fuzzing jobs do not meet), in
 // memory where /dev/shm exists, or under $PAVU_FUZZ_SCRATCH when that is set (a process that crashes
 // leaves its folder behind, so the fuzzing scripts point it at a folder they remove). They are removed
-// when the process exits normally.
+// when the process exits normally. The process's folder is the tests' scratch folder (temp_folder.h).
 #pragma once
 
 #include <string>

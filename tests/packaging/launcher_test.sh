@@ -31,4 +31,25 @@ rm "$folder/PAVU.CFG"
 XDG_DATA_HOME="$scratch" DISPLAY= "$launcher" -platform offscreen --version >/dev/null
 [ "$(cat "$folder/days/R9612155.JRA")" = "the user's cards" ] || fail "a day was replaced"
 [ -e "$folder/days/H9612155.JRA" ] || fail "a missing day was not copied"
+
+# The XDG rules: a relative or empty XDG_DATA_HOME is ignored for ~/.local/share; without HOME an
+# absolute XDG_DATA_HOME is enough.
+mkdir -p "$scratch/home" "$scratch/here"
+for relative in rel ""; do
+  (cd "$scratch/here" && HOME="$scratch/home" XDG_DATA_HOME="$relative" DISPLAY= "$launcher" -platform offscreen --version >/dev/null) ||
+    fail "XDG_DATA_HOME='$relative': the launcher failed"
+  [ -z "$(ls -A "$scratch/here")" ] || fail "XDG_DATA_HOME='$relative' made $(ls -A "$scratch/here") in the current folder"
+  [ -e "$scratch/home/.local/share/pavu102/PAVU.CFG" ] || fail "XDG_DATA_HOME='$relative': no folder under HOME"
+  rm -rf "$scratch/home/.local"
+done
+(unset HOME; XDG_DATA_HOME="$scratch/nohome" DISPLAY= "$launcher" -platform offscreen --version >/dev/null) ||
+  fail "without HOME the launcher failed"
+[ -e "$scratch/nohome/pavu102/PAVU.CFG" ] || fail "without HOME: no folder under XDG_DATA_HOME"
+
+# Without a display: pavu102's one line naming the variables, and status 1.
+status=0
+err=$(XDG_DATA_HOME="$scratch" DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$launcher" 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] || fail "without a display: status $status"
+case "$err" in *DISPLAY*WAYLAND_DISPLAY*) ;; *) fail "without a display: $err" ;; esac
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "without a display, more than one line: $err"
 rm -rf "$scratch"

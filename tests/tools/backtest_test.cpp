@@ -49,8 +49,11 @@ class HandMadeSeason : public ::testing::Test {
     BacktestOptions options;
     options.data_folder = folder_.prefix();
     options.seed = 1;
-    options.csv_path = csv;
-    return run_backtest(options);
+    std::optional<WholeFile> rows;
+    if (csv) options.csv_file = &rows.emplace(*csv);
+    BacktestReport report = run_backtest(options);
+    if (rows) rows->commit();
+    return report;
   }
 
   test::TempFolder folder_;

@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "tests/support/temp_folder.h"
 #include "tools/backtest/backtest.h"
+#include "tools/backtest/backtest_table.h"
+#include "tools/backtest/calibration_chart.h"
 #include "tools/model/model_file.h"
 #include "tools/sample/sample_generator.h"
 
@@ -33,7 +37,7 @@ std::unique_ptr<Season> generated_season(bool form) {
   options.reject_share = 0.05;
   sample::write_meeting_days(options, season->folder.path().string());
   season->codes = meeting_codes_by_date(season->folder.prefix());
-  season->middle = meeting_date(season->codes[season->codes.size() / 2 - 1]);
+  season->middle = model::meeting_code_date(season->codes[season->codes.size() / 2 - 1]);
   return season;
 }
 
@@ -98,6 +102,46 @@ TEST(ChanceModelSeason, WithoutFormTheModelScoresAsOneInN) {
   ASSERT_GE(win.model.runners, 3000);
   EXPECT_NEAR(win.model.brier() / win.chance.brier(), 1.0, 0.01);
   EXPECT_GT(win.rates.brier(), win.chance.brier() * 1.1) << "the rates, by contrast, claim what is not there";
+}
+
+TEST(ChanceModelSeason, FinishingInTheOrderOfTheRankGivesFiniteNumbersEverywhere) {
+  // The first half's races with every finishing order made the predictor's ranking: a feature that
+  // foretells every place pushes the coefficients as far as the fit's penalty lets them, so that the
+  // leaders' weights dwarf the others' (the others' chances cancelled or vanished, and were NaN).
+  std::unique_ptr<Season> season = generated_season(true);
+  std::vector<model::RaceSample> races;
+  BacktestOptions fit;
+  fit.data_folder = season->folder.prefix();
+  fit.seed = 1;
+  fit.last_date = season->middle;
+  fit.complete_races = &races;
+  const BacktestReport first_half = run_backtest(fit);
+  ASSERT_GE(races.size(), 300u);
+  for (model::RaceSample& race : races)
+    for (int i = 0; i < race.runner_count; ++i)
+      race.positions[i] =
+          1 + static_cast<int>(std::lround(race.features[i][static_cast<std::size_t>(model::Feature::rank)] *
+                                           (race.runner_count - 1)));
+  model::ChanceModel fitted = model::fit_model(races);
+  fitted.fitted_until = model::date_text(season->middle);
+  fitted.meeting_codes = first_half.predicted_codes;
+  EXPECT_EQ(model::model_fault(fitted), std::nullopt);
+  for (const model::RaceSample& race : races) {
+    const model::RaceChances chances =
+        model::model_chances(fitted, race.course_digit, race.surface, race.features, race.runner_count);
+    double win = 0, top_three = 0;
+    for (int i = 0; i < race.runner_count; ++i) {
+      win += chances.win[i];
+      top_three += chances.top_three[i];
+    }
+    ASSERT_NEAR(win, 1.0, 1e-9);
+    ASSERT_NEAR(top_three, 3.0, 1e-9);
+  }
+  // Written, read back and judged on the second half: no number of the tables or the chart is not one.
+  const BacktestReport judged = judge_second_half(*season, fitted);
+  const std::string printed = backtest_table(judged, "") + model_table(judged, fitted) +
+                              fit_summary(fitted, "model.json") + calibration_svg(judged);
+  for (std::string_view word : {"nan", "inf"}) EXPECT_EQ(printed.find(word), std::string::npos) << word;
 }
 
 TEST(ChanceModelSeason, TheSameDaysGiveTheSameModelFile) {

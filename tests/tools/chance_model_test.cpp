@@ -1,4 +1,4 @@
-// The chance model: its own exp and log, the Plackett–Luce chances and likelihood, the Newton fit on
+// The chance model: the Plackett–Luce chances and likelihood, the Newton fit on
 // races drawn from known coefficients, and the model file.
 #include <gtest/gtest.h>
 
@@ -9,42 +9,14 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <vector>
 
 #include "tools/model/model_file.h"
 #include "tools/model/model_fit.h"
-#include "tools/model/reproducible_math.h"
+#include "common/reproducible_math.h"
 
 namespace pavu::model {
 namespace {
-
-TEST(ReproducibleMath, AgreesWithTheLibraryToAFewUlp) {
-  for (double x : {-744.0, -700.5, -30.25, -1.0, -0.3465, -1e-12, 0.0, 1e-300, 0.5, 0.6931471805599453, 1.0, 2.5,
-                   10.0, 88.7, 300.0, 709.7}) {
-    const double want = std::exp(x);
-    EXPECT_NEAR(exp_of(x), want, 4e-16 * want + 1e-320) << "exp " << x;
-  }
-  for (double x : {4.9e-324, 1e-310, 1e-200, 1e-9, 0.001, 0.5, 0.70710678, 0.99999, 1.0, 1.0000001, 1.41421356,
-                   2.0, 3.0, 10.0, 1e10, 1e300, 1.7e308}) {
-    const double want = std::log(x);
-    EXPECT_NEAR(log_of(x), want, 4e-16 * std::fabs(want) + 1e-300) << "log " << x;
-  }
-}
-
-TEST(ReproducibleMath, EdgesAndTheExactBitsOfAFewValues) {
-  EXPECT_EQ(exp_of(0.0), 1.0);
-  EXPECT_EQ(log_of(1.0), 0.0);
-  EXPECT_EQ(exp_of(-1000.0), 0.0);
-  EXPECT_EQ(exp_of(1000.0), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(log_of(0.0), -std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(log_of(-1.0)));
-  EXPECT_TRUE(std::isnan(exp_of(std::numeric_limits<double>::quiet_NaN())));
-  // The bits every build must give (here those of the correctly rounded values): a build that contracts
-  // the arithmetic or changes its order shows here.
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(exp_of(0.5)), 0x3ffa61298e1e069cULL);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(exp_of(-2.75)), 0x3fb05d93892fa010ULL);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(log_of(0.3)), 0xbff34378fcbda721ULL);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(log_of(7.0)), 0x3fff2272ae325a57ULL);
-}
 
 RaceFeatures features_of(std::initializer_list<double> overall) {
   RaceFeatures f{};
@@ -91,6 +63,37 @@ TEST(PlackettLuce, TopThreeMatchesEveryFinishingOrderSummed) {
   } while (std::next_permutation(order.begin(), order.end()));
   RaceChances chances = race_chances(b, b, f, 5);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(chances.top_three[i], in_three[i], 1e-12) << "runner " << i + 1;
+}
+
+TEST(PlackettLuce, RunnersFarAheadLeaveTheOthersTheirShareWithoutCancellingOrVanishing) {
+  // Weights of the others below 1e-43 of the leaders' (cancelling to 0 when taken off the whole) or
+  // below what a double holds (vanishing): the places behind the leaders are still shared by the others.
+  struct Case {
+    std::vector<double> overall;
+    std::vector<double> top_three;
+  };
+  const double q = 2.0 / 7, r = 1.0 / 6, s = 1.0 / 4;
+  const Case cases[] = {
+      {{100, 0, 0, 0, 0, 0, 0, 0}, {1, q, q, q, q, q, q, q}},
+      {{0, 0, 0, 800, 0, 0, 0, 0}, {q, q, q, 1, q, q, q, q}},
+      {{800, 400, 0, 0, 0, 0, 0, 0}, {1, 1, r, r, r, r, r, r}},
+      {{-5, -900, 700, -900, 1500, -900, -900}, {1, 0, 1, 0, 1, 0, 0}},  // e^-895: none
+      {{-900, -900, 700, -900, 1500, -900}, {s, s, 1, s, 1, s}},  // one place for four
+  };
+  for (const Case& c : cases) {
+    RaceFeatures f{};
+    for (std::size_t i = 0; i < c.overall.size(); ++i) f[i][static_cast<std::size_t>(Feature::overall)] = c.overall[i];
+    const int n = static_cast<int>(c.overall.size());
+    const RaceChances chances = race_chances(on_overall(1.0), on_overall(1.0), f, n);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(std::isfinite(chances.top_three[i])) << "runner " << i + 1 << " of " << c.overall[0];
+      EXPECT_NEAR(chances.top_three[i], c.top_three[static_cast<std::size_t>(i)], 1e-12) << "runner " << i + 1;
+      EXPECT_TRUE(std::isfinite(chances.win[i]));
+      sum += chances.top_three[i];
+    }
+    EXPECT_NEAR(sum, 3.0, 1e-12);
+  }
 }
 
 TEST(PlackettLuce, OrderTakesOnlyPlacesHeldByOneRunner) {
@@ -241,14 +244,31 @@ TEST(ModelFile, TheSameRacesGiveTheSameBytesAndTheFileReadsBackExactly) {
   EXPECT_NE(json.find("\"course\": \"東京\""), std::string::npos);
 }
 
+// A model of one group (東京 turf) and two days, as a file.
+std::string model_text() {
+  static const std::string text = [] {
+    ChanceModel model = fit_model(drawn_races({0.5, 0, 0, 0, 0, 0}, 320, 8, '5', 16));
+    model.fitted_until = "1997-06-30";
+    model.meeting_codes = {"9612155", "9706295"};
+    return model_json(model);
+  }();
+  return text;
+}
+
+// The model text with its first `from` replaced by `to`.
+std::string replaced(std::string_view from, std::string_view to) {
+  std::string text = model_text();
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+  else text.replace(at, from.size(), to);
+  return text;
+}
+
 TEST(ModelFile, WhatIsNotAModelIsRefusedWithTheReason) {
-  ChanceModel model = fit_model(drawn_races({}, 50, 8, '5', 16));
-  const std::string good = model_json(model);
-  auto replaced = [&](std::string_view from, std::string_view to) {
-    std::string text = good;
-    text.replace(text.find(from), from.size(), to);
-    return text;
-  };
+  const std::string good = model_text();
+  const std::size_t group = good.find("{\"course\": "), group_end = good.find("}", group) + 1;
+  ASSERT_NE(group, std::string::npos);
+  const std::string group_text = good.substr(group, group_end - group);
   struct Case {
     std::string text;
     std::string_view reason;
@@ -259,11 +279,38 @@ TEST(ModelFile, WhatIsNotAModelIsRefusedWithTheReason) {
       {good.substr(0, good.size() / 2), "not a model file"},  // cut short
       {"[1, 2]", "no JSON object"},
       {replaced("pavu-chance-model", "another"), "\"format\""},
-      {replaced("\"version\": 1", "\"version\": 2"), "version 2"},
+      {replaced("\"version\": 2", "\"version\": 1"), "version 1"},
       {replaced("\"rest\"", "\"weight\""), "features"},
       {replaced("\"pooled\"", "\"pool\""), "\"pooled\" missing"},
       {replaced("\"win\": [", "\"win\": [1, "), "7 coefficients"},
       {replaced("\"log_chance\":", "\"chance\":"), "\"log_chance\" missing"},
+      // Numbers JSON does not have, or that no double holds, or beyond what a model may hold.
+      {replaced("\"log_chance\": ", "\"log_chance\": nan, \"x\": "), "value expected"},
+      {replaced("\"log_chance\": ", "\"log_chance\": inf, \"x\": "), "value expected"},
+      {replaced("\"log_chance\": ", "\"log_chance\": +1, \"x\": "), "value expected"},
+      {replaced("\"log_chance\": ", "\"log_chance\": 1e999, \"x\": "), "beyond what a double holds"},
+      {replaced("\"log_chance\": ", "\"log_chance\": 1e308, \"x\": "), "\"win_shape\" holds a number that is not within"},
+      {replaced("\"pooled\": {\"races\": 320, \"win\": [", "\"pooled\": {\"races\": 320, \"win\": [-1e308, "),
+       "holds 7"},
+      {replaced("\"top_three\": [", "\"top_three\": [1e308, 0, 0, 0, 0, 0], \"x\": ["), "\"pooled\": \"top_three\""},
+      {replaced("\"top_three_shape\": {\"log_chance\": ", "\"top_three_shape\": {\"log_chance\": 0, \"x\": "),
+       "\"top_three_shape\" does not keep"},
+      // A bend that makes an outsider's shaped chance rise above a favourite's.
+      {replaced("\"log_chance_squared\": ", "\"log_chance_squared\": 0.5, \"x\": "), "\"win_shape\" does not keep"},
+      // Keys and groups twice.
+      {replaced("\"races\": ", "\"races\": 1, \"races\": "), "the key \"races\" a second time"},
+      {replaced(group_text, group_text + ", " + group_text), "the same racecourse and surface twice"},
+      // Dates and days.
+      {replaced("\"fitted_until\": \"1997-06-30\"", "\"fitted_until\": \"1997-06-28\""), "a day after \"fitted_until\""},
+      {replaced("\"fitted_until\": \"1997-06-30\"", "\"fitted_until\": \"1997-02-31\""), "\"fitted_until\" is not a date"},
+      {replaced("\"9706295\"", "\"9612155\""), "out of date order or twice"},
+      {replaced("\"9706295\"", "\"9613015\""), "no meeting code"},
+      {replaced("\"days\": 2", "\"days\": 3"), "\"days\" is not the number"},
+      // Escapes JSON does not have, and surrogates without their other half.
+      {replaced("\"turf\"", "\"t\\x75rf\""), "escape that JSON does not have"},
+      {replaced("\"turf\"", "\"\\ud83d\""), "without a low one"},
+      {replaced("\"turf\"", "\"\\udc0e\\ud83d\""), "without a high one"},
+      {replaced("\"turf\"", "\"\\u00t5\""), "four hexadecimal digits"},
   };
   for (const Case& c : cases) {
     try {
@@ -275,9 +322,27 @@ TEST(ModelFile, WhatIsNotAModelIsRefusedWithTheReason) {
   }
 }
 
+TEST(ModelFile, EveryJsonFormOfTheSameModelReadsAlike) {
+  // As Python's json.dump writes it: every character outside ASCII escaped, here also within names
+  // and values that are read, one of them a character outside the first plane (a surrogate pair).
+  const ChanceModel plain = read_model_json(model_text());
+  auto with = [](std::string text, std::string_view from, std::string_view to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string escaped = with(replaced("\"course\": \"東京\"", "\"course\": \"\\u6771\\u4EAC\", \"note\": \"\\ud83d\\udc0e\""),
+                                   "\"turf\"", "\"\\u0074urf\"");
+  EXPECT_THROW(read_model_json(with(escaped, "\"pavu-chance-model\"", "\"pavu\\u002dchance\\/model\"")), ModelFileError)
+      << "\\/ is a slash, which is not the format's name";
+  const ChanceModel read = read_model_json(with(escaped, "\"pavu-chance-model\"", "\"pavu\\u002dchance\\u002Dmodel\""));
+  EXPECT_EQ(model_json(read), model_json(plain));
+  EXPECT_EQ(read.groups.at(0).surface, Surface::turf);
+}
+
 TEST(ModelFile, DatesOfTheFittingWindow) {
   EXPECT_EQ(date_number("1997-06-30"), 19970630);
-  for (std::string_view bad : {"1997-6-30", "19970630", "1997-13-01", "1997-00-10", "1997-06-32", "199a-06-30", ""})
+  for (std::string_view good : {"1996-02-29", "2000-02-29", "1998-12-31"}) EXPECT_TRUE(date_number(good)) << good;
+  for (std::string_view bad : {"1997-6-30", "19970630", "1997-13-01", "1997-00-10", "1997-06-32", "199a-06-30", "",
+                               "1998-02-31", "1997-02-29", "1900-02-29", "1998-04-31", "0000-01-01"})
     EXPECT_FALSE(date_number(bad)) << bad;
 }
 

@@ -2,6 +2,7 @@
 // writes, the predictor's own files when asked for them, and its failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "common/text_file.h"
 #include "hand_made_season.h"
+#include "tests/support/closed_pipe.h"
 #include "tests/support/temp_folder.h"
 
 namespace pavu {
@@ -212,7 +214,7 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
             std::string::npos) << fit.out;
   EXPECT_NE(fit.out.find("written to model.json"), std::string::npos);
   const std::string model = read_file(folder_.path() / "model.json");
-  EXPECT_EQ(model.rfind("{\n  \"format\": \"pavu-chance-model\",\n  \"version\": 1,\n", 0), 0u) << model;
+  EXPECT_EQ(model.rfind("{\n  \"format\": \"pavu-chance-model\",\n  \"version\": 2,\n", 0), 0u) << model;
   EXPECT_NE(model.find("\"fitted_until\": \"1996-12-14\""), std::string::npos);
   EXPECT_NE(model.find("\"9612145\""), std::string::npos);
   EXPECT_EQ(model.find("\"9612156\""), std::string::npos) << "a day after the window is not fitted on";
@@ -290,6 +292,65 @@ TEST_F(PavuBacktest, ADayThatRunsOutOfMemoryIsSkippedAndTheOthersBacktested) {
   EXPECT_NE(run.out.find("  skipped 中山96年12月15日: out of memory\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("3 predicted, 4 skipped"), std::string::npos) << run.out;
 #endif
+}
+
+// The names in a folder that are partial files of an output.
+std::vector<std::string> partial_files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().ends_with(".pavu-part")) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Every file the backtest writes, under a name that is a folder and with its final rename refused: the
+// backtest fails naming the file, what stood there is as it was, and no partial file is left.
+TEST_F(PavuBacktest, AnOutputThatCannotBeRenamedIntoPlaceFailsNamingIt) {
+  const std::string earlier = "an earlier file\n";
+  const std::string backtest = "'" + std::string(PAVU_BIN_DIR) + "/pavu-backtest' --data data --seed 1 ";
+  for (const char* option : {"--csv", "--json", "--chart", "--fit"}) {
+    const std::string name = std::string("out") + (option + 1);
+    SCOPED_TRACE(name);
+    const fs::path at = folder_.path() / name;
+
+    fs::create_directories(at / "kept");
+    Outcome folder = run_tool(folder_.path(), "pavu-backtest", std::string("--data data --seed 1 ") + option + " " + name);
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, "pavu-backtest: " + name + ": Is a directory\n");
+    EXPECT_EQ(folder.out, "") << "refused before the backtest";
+    EXPECT_TRUE(fs::is_directory(at / "kept"));
+    fs::remove_all(at);
+
+    std::ofstream(at, std::ios::binary) << earlier;
+    Outcome refused = run_tool(folder_.path(), "refused-rename", backtest + option + " " + name);
+    ASSERT_NE(refused.status, 77) << refused.err;
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "pavu-backtest: " + name + ": Input/output error\n");
+    EXPECT_EQ(read_file(at), earlier);
+    EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
+    fs::remove(at);
+  }
+}
+
+// Standard output that cannot be written: on a full disk one message and exit 1; a closed pipe ends the
+// backtest by SIGPIPE. Either way the named files are as they were and no partial file is left.
+TEST_F(PavuBacktest, StandardOutputThatCannotBeWrittenLeavesTheNamedFiles) {
+  const std::string earlier = "an earlier file\n";
+  const char* names[] = {"rows.csv", "rows.json", "chart.svg", "model.json"};
+  for (const char* name : names) std::ofstream(folder_.path() / name, std::ios::binary) << earlier;
+  const std::string words = "--data data --seed 1 --csv rows.csv --json rows.json --chart chart.svg --fit model.json";
+
+  const std::string tool = "cd '" + folder_.path().string() + "' && exec '" + std::string(PAVU_BIN_DIR) + "/pavu-backtest' ";
+  const int full = std::system((tool + words + " >/dev/full 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1) << "wait status " << full;
+  EXPECT_EQ(read_file(folder_.path() / "err.txt"), "pavu-backtest: standard output: No space left on device\n");
+  for (int round = 0; round < 3; ++round) {
+    const int status = test::status_with_closed_output(tool + words);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  }
+  for (const char* name : names) EXPECT_EQ(read_file(folder_.path() / name), earlier) << name;
+  // The partial files go just after the process has ended.
+  for (int wait = 0; wait < 500 && !partial_files_in(folder_.path()).empty(); ++wait) usleep(10000);
+  EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

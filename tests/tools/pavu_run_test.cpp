@@ -1,6 +1,9 @@
 // pavu-run as a process over a generated meeting day: exit status, the files it writes, what it prints,
 // and its one-line failures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -17,8 +20,10 @@
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
+#include "predictor/scoring/place_rates.h"
 #include "predictor/scoring/prediction.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/closed_pipe.h"
 #include "tests/support/temp_folder.h"
 #include "tools/model/model_file.h"
 #include "tools/sample/sample_generator.h"
@@ -141,6 +146,43 @@ TEST_F(PavuRun, AllPredictsEveryListedDayInListOrder) {
   EXPECT_EQ(list.out, "中山96年12月15日\n京都96年12月15日\n");
   Outcome sjis_list = pavu_run(folder_.path(), "--data data --sjis --list");
   EXPECT_EQ(sjis_list.out, sjis("中山96年12月15日\r\n京都96年12月15日\r\n"));
+}
+
+// The place rates of every race a run scores, in race order.
+struct RateRecorder : ScoredRaceObserver {
+  std::vector<PlaceRates> rates;
+  void race_scored(const LoadedRace&, const RaceOutcome& outcome, const Combinations&) override {
+    rates.push_back(outcome.place_rates);
+  }
+};
+
+TEST_F(PavuRun, UnderASeedEachDayDrawsItsOwnFactorsAloneAsAmongAllDays) {
+  // A day filed again under another date: the same races, runners and scores.
+  fs::copy_file(data() / "R9612156.JRA", data() / "R9612226.JRA");
+  fs::copy_file(data() / "H9612156.JRA", data() / "H9612226.JRA");
+  auto rates_of = [&](const std::string& code) {
+    MemoryRunEnvironment env(system_path_text(data().string() + "/"), "", meeting_day_text(code));
+    RateRecorder recorder;
+    run_prediction(env, 5u, ScoringOutput::none, &recorder);
+    return recorder.rates;
+  };
+  const std::vector<PlaceRates> first = rates_of("9612156"), twin = rates_of("9612226");
+  ASSERT_EQ(first.size(), twin.size());
+  ASSERT_FALSE(first.empty());
+  // Every race of the twin draws other factors, so no race's rates repeat (a runner's rates all equal
+  // in both by chance is possible; a whole race's is not).
+  for (std::size_t r = 0; r < first.size(); ++r) EXPECT_NE(first[r], twin[r]) << "race " << r + 1;
+
+  // The day alone and among all days of the folder writes the same files.
+  Outcome alone = pavu_run(folder_.path(), "--data data --out out --seed 5 9612226");
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::string alone_report = read_file(out() / "S9612226.SHO"), alone_betting = read_file(out() / "K9612226.003");
+  fs::remove(out() / "S9612226.SHO");
+  Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(read_file(out() / "S9612226.SHO"), alone_report);
+  EXPECT_EQ(read_file(out() / "K9612226.003"), alone_betting);
+  EXPECT_NE(all.out.find("=== 中山96年12月22日 ==="), std::string::npos);
 }
 
 // The report file's rating line of a runner, cut into its fields after the runner number and name:
@@ -295,14 +337,14 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(run.err, "pavu-run: data/H9612156.JRA: file not found\n");
   EXPECT_TRUE(fs::exists(out() / "K9612156.003")) << "the betting file was created before the failure";
 
-  // The row files of a failed day hold no rows but are whole: the CSV header, a JSON of no days.
+  // The row files named for a failed day are left as they were, and nothing is left beside them.
+  for (const char* name : {"one.csv", "one.json"}) std::ofstream(folder_.path() / name) << "earlier rows\n";
   Outcome rows_of_one = pavu_run(folder_.path(), "--data data --out out 9612156 --csv one.csv --json one.json");
   EXPECT_EQ(rows_of_one.status, 1);
   EXPECT_EQ(rows_of_one.err, run.err);
-  EXPECT_EQ(read_file(folder_.path() / "one.json"), "{\n  \"days\": []\n}\n");
-  const std::string header = read_file(folder_.path() / "one.csv");
-  EXPECT_EQ(header.rfind("meeting_code,day,", 0), 0u);
-  EXPECT_EQ(header.find("\r\n"), header.size() - 2) << "one line only";
+  for (const char* name : {"one.csv", "one.json"}) EXPECT_EQ(read_file(folder_.path() / name), "earlier rows\n") << name;
+  for (const auto& entry : fs::directory_iterator(folder_.path()))
+    EXPECT_FALSE(entry.path().string().ends_with(".pavu-part")) << entry.path();
 
   // With --all the failing day is reported and the other one still predicted; only it has rows.
   Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --csv rows.csv");
@@ -337,7 +379,85 @@ TEST_F(PavuRun, AFullDiskFailsTheRunAndSaysWhere) {
   // Standard output on a full disk: a successful run whose texts were lost is still a failure.
   Outcome texts = pavu_run(folder_.path(), "--data data --out out 9612158", "/dev/full");
   EXPECT_EQ(texts.status, 1);
-  EXPECT_EQ(texts.err, "pavu-run: standard output: the texts could not be written\n");
+  EXPECT_EQ(texts.err, "pavu-run: standard output: No space left on device\n");
+}
+
+// The partial files of outputs in a folder.
+std::vector<std::string> partial_files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().ends_with(".pavu-part")) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A rows file on a disk that fills up (room for 50 kB a file: the first day's rows fit, the second's do
+// not) ends --all at once with one line naming the file and the day; the days before keep their report
+// and betting files, and the rows file keeps what it held.
+TEST_F(PavuRun, ARowsFileThatCannotBeWrittenEndsAllAtOnceNamingTheDay) {
+  std::ofstream(folder_.path() / "rows.json") << "earlier rows\n";
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all --json rows.json", {},
+                         test::shell_file_size_limit(100));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pavu-run: rows.json: File too large (at the rows of 京都96年12月15日)\n");
+  EXPECT_EQ(read_file(folder_.path() / "rows.json"), "earlier rows\n");
+  for (const char* name : {"K9612156.003", "S9612156.SHO", "K9612158.003", "S9612158.SHO"})
+    EXPECT_TRUE(fs::exists(out() / name)) << name;
+  EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
+}
+
+// A run refused by the day's lock (another run predicts the day) touches none of the files it names.
+TEST_F(PavuRun, ARunRefusedByTheDayLockTouchesNothing) {
+  std::ofstream(folder_.path() / "rows.csv") << "earlier rows\n";
+  std::ofstream(out() / "K9612156.003") << "the other run's lines\r\n";
+  const int held = ::open((out() / "K9612156.003").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Outcome run = pavu_run(folder_.path(), "--data data --out out 9612156 --csv rows.csv");
+  ::close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pavu-run: out/K9612156.003: the meeting day is being predicted by another run\n");
+  EXPECT_EQ(read_file(folder_.path() / "rows.csv"), "earlier rows\n");
+  EXPECT_EQ(read_file(out() / "K9612156.003"), "the other run's lines\r\n");
+  EXPECT_FALSE(fs::exists(out() / "S9612156.SHO"));
+  EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
+}
+
+// Standard output through a closed pipe ends pavu-run by SIGPIPE every time, and the rows files named are
+// as they were.
+TEST_F(PavuRun, AClosedPipeEndsTheRunBySigpipeAndLeavesTheRows) {
+  for (const char* name : {"rows.csv", "rows.json"}) std::ofstream(folder_.path() / name) << "earlier rows\n";
+  const std::string command = "cd " + quoted(folder_.path().string()) + " && exec " +
+                              quoted(std::string(PAVU_BIN_DIR) + "/pavu-run") +
+                              " --data data --out out --seed 5 --all --csv rows.csv --json rows.json";
+  for (int round = 0; round < 3; ++round) {
+    const int status = test::status_with_closed_output(command);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  }
+  for (const char* name : {"rows.csv", "rows.json"}) EXPECT_EQ(read_file(folder_.path() / name), "earlier rows\n");
+  for (int wait = 0; wait < 500 && !partial_files_in(folder_.path()).empty(); ++wait) usleep(10000);
+  EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
+}
+
+// pavu-sample on a disk that fills up writes no file of a day it cannot finish (no empty horse-record
+// file beside a listed race-card file); its standard output is checked like every tool's.
+TEST(PavuSample, AFullDiskOrAFailedOutputLeavesNoDayHalfWritten) {
+  test::TempFolder folder;
+  const std::string sample = quoted(std::string(PAVU_BIN_DIR) + "/pavu-sample");
+  const std::string in_folder = "cd " + quoted(folder.path().string()) + " && ";
+  const int full_disk = std::system((in_folder + test::shell_file_size_limit(40) + " " + sample +
+                                     " --out days --days 2 >out.txt 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(full_disk) && WEXITSTATUS(full_disk) == 1) << full_disk;
+  EXPECT_EQ(read_file(folder / "err.txt"), "pavu-sample: days/H9612141.JRA: File too large\n");
+  EXPECT_TRUE(fs::is_empty(folder / "days")) << "neither file of the day, nor a partial one";
+
+  const int full_output = std::system((in_folder + sample + " --out days --days 2 >/dev/full 2>err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(full_output) && WEXITSTATUS(full_output) == 1) << full_output;
+  EXPECT_EQ(read_file(folder / "err.txt"), "pavu-sample: standard output: No space left on device\n");
+  for (int round = 0; round < 3; ++round) {
+    const int status = test::status_with_closed_output(in_folder + "exec " + sample + " --out piped --days 2");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  }
+  for (int wait = 0; wait < 500 && !partial_files_in(folder / "piped").empty(); ++wait) usleep(10000);
+  EXPECT_EQ(partial_files_in(folder / "piped"), std::vector<std::string>{});
 }
 
 TEST_F(PavuRun, NothingIsWrittenThroughALinkStandingInAnOutputFilesPlace) {

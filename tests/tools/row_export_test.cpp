@@ -123,7 +123,7 @@ TEST(RowExport, RowsWrittenInPlaceAreTheFieldListsLines) {
   for (bool with_chances : {false, true}) {
     const PredictedDay day = one_race_day(with_chances);
     std::string csv;
-    append_prediction_csv(csv, day);
+    append_prediction_rows(&csv, nullptr, day, false);
     std::string from_fields;
     for (int runner = 1; runner <= 2; ++runner) from_fields += csv_line(prediction_fields(day, day.races[0], runner));
     EXPECT_EQ(csv, from_fields);

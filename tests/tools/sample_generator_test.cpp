@@ -13,8 +13,10 @@
 
 #include "common/lenient_number.h"
 #include "common/meeting_code.h"
+#include "common/racecourse.h"
 #include "common/sjis.h"
 #include "predictor/race/prediction_frame.h"
+#include "predictor/race/race_summary.h"
 #include "predictor/race/standard_times.h"
 #include "predictor/race/time_score.h"
 #include "tests/support/temp_folder.h"
@@ -81,6 +83,33 @@ TEST(SampleLayout, RaceCardLinesHoldTheirFieldsAtTheirBytes) {
     EXPECT_TRUE(standard_time(surface, 5, static_cast<float>(distance / 100)).has_value()) << distance;
     int runners = number_at(line, 106, 2);
     EXPECT_TRUE(runners >= 8 && runners <= 16);
+  }
+}
+
+TEST(SampleLayout, EveryCourseRunsInItsOwnDirection) {
+  // Left-handed at 新潟, 東京 and 中京, right-handed everywhere else; as the race summary reads the
+  // track code of every generated race card.
+  struct Case {
+    char digit;
+    const char* hand;
+  };
+  const Case cases[] = {{'1', "右"}, {'2', "右"}, {'3', "右"}, {'4', "左"}, {'5', "左"},
+                        {'6', "右"}, {'7', "左"}, {'8', "右"}, {'9', "右"}, {'0', "右"}};
+  for (const Case& c : cases) {
+    const std::string course = racecourse_by_digit(c.digit)->name;
+    SampleOptions options = ordinary_days();
+    options.course_digits = std::string(1, c.digit);
+    bool turf_seen = false, dirt_seen = false;
+    for (int index = 0; index < 4; ++index) {
+      for (const std::string& line : lines_of(generate_meeting_day(options, index).race_cards)) {
+        const std::string track = sjis_to_utf8(cut_bytes(build_race_summary(line, course), 18, 4));
+        const bool turf = track == std::string("芝") + c.hand, dirt = track == std::string("ダ") + c.hand;
+        EXPECT_TRUE(turf || dirt) << sjis_to_utf8(course) << ": " << track;
+        turf_seen = turf_seen || turf;
+        dirt_seen = dirt_seen || dirt;
+      }
+    }
+    EXPECT_TRUE(turf_seen && dirt_seen) << sjis_to_utf8(course) << " had races on both surfaces";
   }
 }
 

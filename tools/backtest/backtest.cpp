@@ -91,11 +91,6 @@ std::size_t course_slot(char digit) {
 
 }  // namespace
 
-int meeting_date(std::string_view code) {
-  auto digits = [&](std::size_t at) { return (code[at] - '0') * 10 + (code[at + 1] - '0'); };
-  return full_year(digits(0)) * 10000 + digits(2) * 100 + digits(4);
-}
-
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder) {
   std::vector<std::string> codes;
   // The list is in date order already.
@@ -129,15 +124,10 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   BacktestReport report;
   const std::string& data = options.data_folder;
   // The rows' files stay open for the backtest, each day's rows written with one write.
-  std::optional<OutputTextFile> csv_file, json_file;
-  if (options.csv_path) {
-    csv_file.emplace(*options.csv_path, OutputTextFile::Mode::create);
-    csv_file->write(rows::csv_line(backtest_columns(options.model != nullptr)));
-  }
-  if (options.json_path) {
-    json_file.emplace(*options.json_path, OutputTextFile::Mode::create);
-    json_file->write(rows::prediction_json_opening());
-  }
+  WholeFile* const csv_file = options.csv_file;
+  WholeFile* const json_file = options.json_file;
+  if (csv_file) csv_file->write(rows::csv_line(backtest_columns(options.model != nullptr)));
+  if (json_file) json_file->write(rows::prediction_json_opening());
   std::string rows_text, json;  // a day's rows; their room is kept from day to day
   bool first_json_day = true;
 
@@ -154,7 +144,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   std::vector<bool> sound(codes.size(), false), inside(codes.size(), true);
   for (std::size_t d = 0; d < codes.size(); ++d) {
     if (keys[d]) {
-      const int date = meeting_date(codes[d]);
+      const int date = model::meeting_code_date(codes[d]);
       inside[d] = (!options.last_date || date <= *options.last_date) && (!options.after_date || date > *options.after_date);
       if (!inside[d]) ++report.days_outside;
     }
@@ -202,12 +192,12 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     rows_text.clear();
     std::vector<std::vector<RunnerResult>> day_results;
     for (const rows::PredictedRace& race : day.races) {
-      const std::string race_columns = options.csv_path ? rows::race_csv_columns(day, race) : std::string();
+      const std::string race_columns = csv_file ? rows::race_csv_columns(day, race) : std::string();
       std::vector<RunnerResult>& results = day_results.emplace_back(static_cast<std::size_t>(race.runner_count));
       index.find_all(std::span(race.horse_names).first(results.size()), *keys[d], results);
       for (int i = 0; i < race.runner_count; ++i) {
         ++report.findings[static_cast<std::size_t>(results[static_cast<std::size_t>(i)].finding)];
-        if (options.csv_path)
+        if (csv_file)
           append_backtest_csv_line(rows_text, race_columns, race, i + 1, results[static_cast<std::size_t>(i)]);
       }
       if (options.complete_races)
@@ -218,7 +208,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       tally_race(tallies, race, results);
     }
     if (csv_file) csv_file->write(rows_text);
-    if (options.json_path) {
+    if (json_file) {
       // Each runner's object with what was found of its result, as in the CSV's last two columns.
       json.clear();
       rows::append_prediction_json(json, day, first_json_day, [&](const rows::PredictedRace& race, int runner) {
@@ -235,11 +225,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     }
   }
 
-  if (csv_file) csv_file->close();
-  if (json_file) {
-    json_file->write(rows::prediction_json_closing(!first_json_day));
-    json_file->close();
-  }
+  if (json_file) json_file->write(rows::prediction_json_closing(!first_json_day));
 
   static const std::array<std::string, 2> surfaces = {sjis("芝"), sjis("ダ")};
   for (std::size_t slot = 0; slot < by_course.size(); ++slot) {

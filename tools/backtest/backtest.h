@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "tools/backtest/backtest_tally.h"
 #include "tools/backtest/result_index.h"
 #include "tools/model/chance_model.h"
@@ -21,9 +22,11 @@ namespace pavu::backtest {
 struct BacktestOptions {
   std::string data_folder;                   // Shift-JIS path prefix
   std::optional<std::string> output_folder;  // when given, the report and betting files are written there
-  std::optional<std::uint32_t> seed;         // seeds every day's run alike, as pavu-run --seed does
-  std::optional<std::string> csv_path;       // Shift-JIS path of the per-runner rows
-  std::optional<std::string> json_path;      // Shift-JIS path of the same rows as JSON, day by day
+  std::optional<std::uint32_t> seed;         // each day's stream drawn from it and the day, as pavu-run --seed does
+  // The per-runner rows and the same rows as JSON, day by day: written into these whole files, which
+  // the caller renames over their names (commit) once everything else has succeeded.
+  WholeFile* csv_file = nullptr;
+  WholeFile* json_file = nullptr;
   // Dates as YYYYMMDD: only the days up to last_date (inclusive) and after after_date are predicted;
   // the horse records of every filed day still serve as results.
   std::optional<int> last_date, after_date;
@@ -61,8 +64,6 @@ struct BacktestReport {
 // The filed days of the folder in the order of their dates (a two-digit year below 50 is 20xx).
 std::vector<std::string> meeting_codes_by_date(const std::string& data_folder);
 
-// The date of an accepted meeting code as YYYYMMDD (9612155 → 19961215).
-int meeting_date(std::string_view meeting_code);
 
 // The per-runner row of a backtest: the prediction columns, then the position found and what was found.
 // with_chances: with the chance model's two columns after the prediction columns.

@@ -3,10 +3,11 @@
 #include <exception>
 
 #include "common/failure.h"
-#include "common/replaced_file.h"
 #include "common/sjis.h"
+#include "common/standard_output.h"
 #include "common/text_file.h"
-#include "predictor/shell/config_file.h"
+#include "common/whole_file.h"
+#include "common/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
 #include "tools/backtest/backtest.h"
 #include "tools/backtest/backtest_table.h"
@@ -25,8 +26,8 @@ const cli::Program kBacktestProgram = {
         "second, and how well the first-place rates are calibrated (Brier score, rate bands).\n",
     .operands = {},
     .epilogue = "Days whose files are missing or short are skipped and listed with the reason. The files\n"
-                "named by --csv, --json and --chart are written under a temporary name beside them and\n"
-                "renamed over them when complete.\n"
+                "named by --csv, --json, --chart and --fit are written whole beside them (NAME.<process>.pavu-part)\n"
+                "and renamed over them once the table is printed; a backtest that fails leaves them as they were.\n"
                 "Exit status: 0 when the table was printed, 1 when no day could be predicted, no result was\n"
                 "found or an output file could not be written, 2 when the command line is wrong.\n",
 };
@@ -44,8 +45,8 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
       {"data", "DIR", "folder of the race-card and horse-record files (default: from PAVU.CFG)",
        folder(parsed.data_folder)},
       {"seed", "N",
-       "seed of every day's place-rate simulation, so that a backtest repeats exactly\n"
-       "(default: the clock)",
+       "seed of the place-rate simulation, so that a backtest repeats exactly; each day\n"
+       "draws from a stream of its own, made of N and its meeting code (default: the clock)",
        cli::whole_number<std::uint32_t>(parsed.seed)},
       {"csv", "FILE", "write one row per runner per predicted race, with its result, to FILE (UTF-8 CSV)",
        cli::text(parsed.csv_file)},
@@ -84,16 +85,14 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     options.output_folder = arguments.output_folder;
     require_data_folder(options.data_folder);
     options.seed = arguments.seed;
-    // The named files are replaced only by complete ones.
-    std::optional<ReplacedFile> csv, json, chart;
-    if (arguments.csv_file) options.csv_path = csv.emplace(system_path_text(*arguments.csv_file)).temporary_path();
-    if (arguments.json_file) options.json_path = json.emplace(system_path_text(*arguments.json_file)).temporary_path();
-    auto write_chart = [&](const BacktestReport& report) {
-      if (!arguments.chart_file) return;
-      chart.emplace(system_path_text(*arguments.chart_file));
-      write_text_file(chart->temporary_path(), calibration_svg(report));
-      chart->commit();
-    };
+    // Every named file is written whole beside its name and renamed over it only at the very end, once
+    // the table has reached standard output: a failed backtest, Ctrl-C or a closed pipe leaves each as it
+    // was. Names that cannot be written (a folder, a link, a pipe) are refused before the long work.
+    std::optional<WholeFile> csv, json, chart, fit;
+    if (arguments.csv_file) options.csv_file = &csv.emplace(system_path_text(*arguments.csv_file));
+    if (arguments.json_file) options.json_file = &json.emplace(system_path_text(*arguments.json_file));
+    if (arguments.chart_file) chart.emplace(system_path_text(*arguments.chart_file));
+    if (arguments.fit_file) fit.emplace(system_path_text(*arguments.fit_file));
 
     std::optional<model::ChanceModel> judged;
     if (arguments.model_file) {
@@ -115,31 +114,35 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
           << "\n";
       return kExitFailure;
     }
-    if (csv) csv->commit();
-    if (json) json->commit();
-    if (report.days_predicted == 0) {
-      out << backtest_table(report, options.data_folder);
-      if (judged) err << "pavu-backtest: no meeting day after " << judged->fitted_until << ", the last date the model was fitted on, could be predicted\n";
+    // A backtest that found nothing to rate prints its table and fails. Its rows are whole all the same
+    // and show what was not found, so they are kept; there is no chart or model to write.
+    if (report.days_predicted == 0 || report.all.races_complete == 0) {
+      if (!print_checked(out, backtest_table(report, options.data_folder), err, "pavu-backtest")) return kExitFailure;
+      if (report.days_predicted > 0) {
+        for (std::optional<WholeFile>* file : {&csv, &json})
+          if (*file) (*file)->commit();
+        err << "pavu-backtest: " << no_result_sentence(report);
+      }
+      else if (judged) err << "pavu-backtest: no meeting day after " << judged->fitted_until << ", the last date the model was fitted on, could be predicted\n";
       else err << "pavu-backtest: no meeting day could be predicted\n";
       return kExitFailure;
     }
-    if (report.all.races_complete == 0) {
-      out << backtest_table(report, options.data_folder);
-      err << "pavu-backtest: " << no_result_sentence(report);
-      return kExitFailure;
-    }
-    if (arguments.fit_file) {
+    std::string printed = backtest_table(report, options.data_folder);
+    if (fit) {
       model::ChanceModel fitted = model::fit_model(complete_races);
       fitted.meeting_codes = report.predicted_codes;
-      fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(meeting_date(report.predicted_codes.back()));
-      write_text_file(system_path_text(*arguments.fit_file), model::model_json(fitted));
-      write_chart(report);
-      out << backtest_table(report, options.data_folder) << fit_summary(fitted, *arguments.fit_file);
-      return kExitSuccess;
+      fitted.fitted_until = arguments.until ? *arguments.until : model::date_text(model::meeting_code_date(report.predicted_codes.back()));
+      // A model this program would refuse to read is not written.
+      if (std::optional<std::string> fault = model::model_fault(fitted))
+        throw model::NonFiniteNumber("the fit gave a model that cannot be used: " + *fault);
+      fit->write(model::model_json(fitted));
+      printed += fit_summary(fitted, *arguments.fit_file);
     }
-    write_chart(report);
-    out << backtest_table(report, options.data_folder);
-    if (judged) out << model_table(report, *judged);
+    if (chart) chart->write(calibration_svg(report));
+    if (judged) printed += model_table(report, *judged);
+    if (!print_checked(out, printed, err, "pavu-backtest")) return kExitFailure;
+    for (std::optional<WholeFile>* file : {&csv, &json, &fit, &chart})
+      if (*file) (*file)->commit();
     return kExitSuccess;
   } catch (const std::exception& error) {
     err << "pavu-backtest: " << failure_text(error) << "\n";

@@ -19,9 +19,7 @@ int main(int argc, char** argv) {
     ParsedBacktestArguments parsed = parse_backtest_arguments(words);
     if (!parsed.arguments)
       return pavu::cli::answer(kBacktestProgram, parsed.reading, parsed.message, std::cout, std::cerr);
-    int status = backtest_command(*parsed.arguments, std::cout, std::cerr);
-    std::cout.flush();
-    return std::cout ? status : kExitFailure;
+    return backtest_command(*parsed.arguments, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "pavu-backtest: " << pavu::failure_text(error) << "\n";
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "common/meeting_code.h"
 #include "common/racecourse.h"
 #include "common/sjis.h"
+#include "common/splitmix64.h"
 #include "predictor/race/record_layout.h"
 
 namespace pavu::backtest {
@@ -152,16 +153,14 @@ bool ResultIndex::same_key(const Key& a, const Key& b) {
 }
 
 std::uint64_t ResultIndex::hash_of(const Key& key) {
-  // The name's bytes as words, mixed with the day by multiplication and folding.
+  // The name's bytes as words and the day, each folded into the hash by SplitMix64's mixing step.
   std::uint64_t a, b;
   std::uint16_t c;
   std::memcpy(&a, key.name.data(), 8);
   std::memcpy(&b, key.name.data() + 8, 8);
   std::memcpy(&c, key.name.data() + 16, 2);
-  std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-  h = (h ^ (h >> 31) ^ b) * 0x94D049BB133111EBull;
-  h = (h ^ (h >> 29) ^ (std::uint64_t{c} << 32 | key.day)) * 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 31);
+  const std::uint64_t h = splitmix64_mix(a + kSplitMix64Step);
+  return splitmix64_mix(splitmix64_mix(h ^ b) ^ (std::uint64_t{c} << 32 | key.day));
 }
 
 void ResultIndex::grow() {

@@ -17,10 +17,11 @@ namespace {
 // ---- writing
 
 std::string number(double value) {
-  if (!std::isfinite(value)) return "null";
+  // JSON has no form for them; a model holding one is refused before it is written.
+  if (!std::isfinite(value)) throw NonFiniteNumber("the chance model holds a number that is not finite");
   char buffer[32];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::string("null");
+  return std::string(buffer, end);
 }
 
 std::string json_text(std::string_view text) {
@@ -142,12 +143,90 @@ class Reader {
           case 'r': out += '\r'; break;
           case 'b': out += '\b'; break;
           case 'f': out += '\f'; break;
-          default: fail("escape this reader does not take");
+          case 'u': append_utf8(out, read_escaped_code_point()); break;
+          default: fail("escape that JSON does not have");
         }
         continue;
       }
       out += c;
     }
+  }
+
+  // Four hexadecimal digits after "\\u".
+  unsigned read_hex4() {
+    if (pos_ + 4 > text_.size()) fail("four hexadecimal digits expected after \\u");
+    unsigned unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = text_[pos_++];
+      unit <<= 4;
+      if (h >= '0' && h <= '9') unit |= static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f') unit |= static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F') unit |= static_cast<unsigned>(h - 'A' + 10);
+      else fail("four hexadecimal digits expected after \\u");
+    }
+    return unit;
+  }
+
+  // The character of a \\u escape, its "u" read: one UTF-16 unit, or a high surrogate followed by the
+  // escape of a low one. A surrogate without its other half stands for no character.
+  char32_t read_escaped_code_point() {
+    const unsigned unit = read_hex4();
+    if (unit >= 0xdc00 && unit <= 0xdfff) fail("\\u escape of a low surrogate without a high one before it");
+    if (unit < 0xd800 || unit > 0xdbff) return unit;
+    if (text_.substr(pos_, 2) != "\\u") fail("\\u escape of a high surrogate without a low one after it");
+    pos_ += 2;
+    const unsigned low = read_hex4();
+    if (low < 0xdc00 || low > 0xdfff) fail("\\u escape of a high surrogate without a low one after it");
+    return 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+  }
+
+  static void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+
+  // A number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, no "inf", "nan" or "+".
+  double read_number() {
+    const std::size_t start = pos_;
+    auto digits = [&] {
+      const std::size_t from = pos_;
+      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+      return pos_ > from;
+    };
+    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '0') ++pos_;
+    else if (!digits()) fail("value expected");
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      ++pos_;
+      if (!digits()) fail("digits expected after the decimal point");
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (!digits()) fail("digits expected in the exponent");
+    }
+    double value = 0;
+    const char* begin = text_.data() + start;
+    auto [end, error] = std::from_chars(begin, text_.data() + pos_, value);
+    if (error == std::errc::result_out_of_range) {
+      pos_ = start;
+      fail("number beyond what a double holds");
+    }
+    if (error != std::errc() || end != text_.data() + pos_) fail("value expected");
+    return value;
   }
 
   Value read_value(int depth) {
@@ -162,7 +241,12 @@ class Reader {
       if (take('}')) return value;
       do {
         skip_blanks();
+        const std::size_t key_at = pos_;
         std::string key = read_text();
+        if (value.member(key)) {
+          pos_ = key_at;
+          fail("the key \"" + key + "\" a second time in one object");
+        }
         expect(':');
         value.members.push_back({std::move(key), read_value(depth + 1)});
       } while (take(','));
@@ -182,10 +266,7 @@ class Reader {
     } else if (take_word("null")) {
       value.kind = Value::Kind::null;
     } else {
-      const char* begin = text_.data() + pos_;
-      auto [end, error] = std::from_chars(begin, text_.data() + text_.size(), value.number);
-      if (error != std::errc() || end == begin) fail("value expected");
-      pos_ += static_cast<std::size_t>(end - begin);
+      value.number = read_number();
       value.kind = Value::Kind::number;
     }
     return value;
@@ -215,7 +296,7 @@ Coefficients coefficients(const Value& object, std::string_view name) {
                          " coefficients where there are " + std::to_string(kFeatureCount) + " features");
   Coefficients b{};
   for (std::size_t k = 0; k < kFeatureCount; ++k) {
-    if (list.items[k].kind != Value::Kind::number || !std::isfinite(list.items[k].number))
+    if (list.items[k].kind != Value::Kind::number)
       throw ModelFileError("model file: \"" + std::string(name) + "\" holds a coefficient that is not a number");
     b[k] = list.items[k].number;
   }
@@ -243,8 +324,12 @@ std::string model_json(const ChanceModel& model) {
   out += "  \"runners\": " + std::to_string(model.runners) + ",\n";
   out += "  \"pooled\": {\"races\": " + std::to_string(model.pooled.races) + ", \"win\": " +
          coefficient_list(model.pooled.win) + ", \"top_three\": " + coefficient_list(model.pooled.top_three) + "},\n";
-  out += "  \"win_shape\": {\"log_chance\": " + number(model.win_shape.log_chance) + ", \"log_chance_squared\": " +
-         number(model.win_shape.log_chance_squared) + "},\n";
+  auto shape_json = [](const ChanceShape& shape) {
+    return "{\"log_chance\": " + number(shape.log_chance) + ", \"log_chance_squared\": " +
+           number(shape.log_chance_squared) + "}";
+  };
+  out += "  \"win_shape\": " + shape_json(model.win_shape) + ",\n";
+  out += "  \"top_three_shape\": " + shape_json(model.top_three_shape) + ",\n";
   out += "  \"groups\": [";
   for (std::size_t g = 0; g < model.groups.size(); ++g) {
     const GroupCoefficients& group = model.groups[g];
@@ -286,9 +371,11 @@ ChanceModel read_model_json(std::string_view text) {
   model.pooled.races = whole_number(pooled, "races");
   model.pooled.win = coefficients(pooled, "win");
   model.pooled.top_three = coefficients(pooled, "top_three");
-  const Value& shape = field(root, "win_shape", Value::Kind::object);
-  model.win_shape.log_chance = field(shape, "log_chance", Value::Kind::number).number;
-  model.win_shape.log_chance_squared = field(shape, "log_chance_squared", Value::Kind::number).number;
+  for (auto [name, shape] : {std::pair{"win_shape", &model.win_shape}, std::pair{"top_three_shape", &model.top_three_shape}}) {
+    const Value& numbers = field(root, name, Value::Kind::object);
+    shape->log_chance = field(numbers, "log_chance", Value::Kind::number).number;
+    shape->log_chance_squared = field(numbers, "log_chance_squared", Value::Kind::number).number;
+  }
   for (const Value& item : field(root, "groups", Value::Kind::list).items) {
     GroupCoefficients group;
     const std::string& digit = field(item, "course_digit", Value::Kind::text).text;
@@ -304,6 +391,9 @@ ChanceModel read_model_json(std::string_view text) {
     group.top_three = coefficients(item, "top_three");
     model.groups.push_back(group);
   }
+  if (whole_number(root, "days") != static_cast<int>(model.meeting_codes.size()))
+    throw ModelFileError("model file: \"days\" is not the number of \"meeting_codes\"");
+  if (std::optional<std::string> fault = model_fault(model)) throw ModelFileError("model file: " + *fault);
   return model;
 }
 

@@ -12,7 +12,7 @@
 namespace pavu::model {
 
 inline constexpr std::string_view kModelFormat = "pavu-chance-model";
-inline constexpr int kModelVersion = 1;
+inline constexpr int kModelVersion = 2;  // 2: with the shape of the chances to finish in the first three
 
 // A model file that is not JSON, or not a chance model this program can use; what() says why.
 class ModelFileError : public std::runtime_error {

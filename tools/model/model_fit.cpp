@@ -141,24 +141,46 @@ ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& s
     }
   }
 
-  // The shaping step, fitted on the first step's chances of the same races.
-  std::vector<RaceSample> shaped;
-  shaped.reserve(fitted.size());
-  for (const RaceSample* race : fitted) {
-    RaceSample& s = shaped.emplace_back(*race);
-    const GroupCoefficients& c = coefficients_for(model, race->course_digit, race->surface);
-    s.features = shape_features(race_chances(c.win, c.top_three, race->features, race->runner_count), race->runner_count);
-  }
-  std::vector<const RaceSample*> shaped_races;
-  for (const RaceSample& race : shaped) shaped_races.push_back(&race);
-  const Coefficients unshaped = shape_coefficients(WinShape{});
-  const Coefficients shape = fit_coefficients(shaped_races, 1, unshaped, settings.shape_penalty, settings.max_steps);
-  model.win_shape = {shape[0], shape[1]};
+  // The shaping steps, fitted on the first step's chances of the same races: the winner alone, and the
+  // first three places in turn.
+  auto fit_shape = [&](int places, auto first_coefficients) {
+    std::vector<RaceSample> shaped;
+    shaped.reserve(fitted.size());
+    for (const RaceSample* race : fitted) {
+      RaceSample& s = shaped.emplace_back(*race);
+      const GroupCoefficients& c = coefficients_for(model, race->course_digit, race->surface);
+      s.features = shape_features(win_chances(first_coefficients(c), race->features, race->runner_count), race->runner_count);
+    }
+    std::vector<const RaceSample*> shaped_races;
+    for (const RaceSample& race : shaped) shaped_races.push_back(&race);
+    const Coefficients unshaped = shape_coefficients(ChanceShape{});
+    const Coefficients shape = fit_coefficients(shaped_races, places, unshaped, settings.shape_penalty, settings.max_steps);
+    if (is_rising({shape[0], shape[1]})) return ChanceShape{shape[0], shape[1]};
+    // The likelihood is concave, so the best rising shape lies on the edge of the rising ones: b a
+    // fixed share of a, just inside the edge, a fitted alone on the one feature L + L² / 10 × that
+    // share. Where even that a is not above 0 the chances tell nothing, and the shape all but evens
+    // them out.
+    constexpr double kEdgeShare = 1.0 / 140.0;
+    for (RaceSample& race : shaped)
+      for (int i = 0; i < race.runner_count; ++i) {
+        race.features[i][0] += kEdgeShare * race.features[i][1];
+        race.features[i][1] = 0;
+      }
+    const double a = fit_coefficients(shaped_races, places, unshaped, settings.shape_penalty, settings.max_steps)[0];
+    constexpr double kFlattest = 1e-6;
+    return a > kFlattest ? ChanceShape{a, kEdgeShare * a} : ChanceShape{kFlattest, 0.0};
+  };
+  model.win_shape = fit_shape(1, [](const GroupCoefficients& c) { return c.win; });
+  model.top_three_shape = fit_shape(kModelledPlaces, [](const GroupCoefficients& c) { return c.top_three; });
 
   for (const RaceSample* race : fitted)
     add_race_to_scores(*race,
                        model_chances(model, race->course_digit, race->surface, race->features, race->runner_count),
                        model.in_sample_win, model.in_sample_top_three);
+  for (const ScoreTriple* scores : {&model.in_sample_win, &model.in_sample_top_three})
+    for (const ProbabilityScore* score : {&scores->rates, &scores->chance, &scores->model})
+      if (!std::isfinite(score->brier()) || !std::isfinite(score->log_loss()))
+        throw NonFiniteNumber("the fitted chance model scores its own races with a number that is not finite");
   return model;
 }
 

@@ -3,8 +3,9 @@
 // The pooled coefficients are fitted on all races; a racecourse and surface with enough races gets
 // coefficients of its own, held towards the pooled ones by a penalty worth a few dozen races, so that a
 // group's coefficients move only as far as its own races show. Then the shaping step of the chances to
-// win is fitted the same way on all races, its two features taken from the first step's chances. Everything is summed in the order of the
-// races given, so the same races always give the same coefficients, bit for bit.
+// win, and that of the first three places, are fitted the same way on all races, their two features
+// taken from the first step's chances. Everything is summed in the order of the races given, so the
+// same races always give the same coefficients, bit for bit.
 #pragma once
 
 #include <array>
@@ -37,7 +38,8 @@ struct FitSettings {
 Coefficients fit_coefficients(const std::vector<const RaceSample*>& races, int places, const Coefficients& centre,
                               double penalty, int max_steps);
 
-// The whole model (without its days, which the caller knows), with its in-sample scores.
+// The whole model (without its days, which the caller knows), with its in-sample scores. Throws
+// NonFiniteNumber when a chance or score of the races fitted on is not a finite number.
 ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& settings = {});
 
 // Adds the race's runners to the three win scores and the three top-three scores.

@@ -1,23 +1,28 @@
 #include "tools/model/plackett_luce.h"
 
 #include <algorithm>
+#include <initializer_list>
 
-#include "tools/model/reproducible_math.h"
+#include "common/reproducible_math.h"
 
 namespace pavu::model {
 
 namespace {
 
-// e^(b · x_i − the largest b · x), so that the weights neither overflow nor all vanish.
-std::array<double, kMaxRunners> runner_weights(const Coefficients& b, const RaceFeatures& features, int n) {
-  std::array<double, kMaxRunners> u{}, w{};
-  double largest = 0;
+std::array<double, kMaxRunners> utilities(const Coefficients& b, const RaceFeatures& features, int n) {
+  std::array<double, kMaxRunners> u{};
+  for (int i = 0; i < n; ++i) u[i] = utility(b, features[i]);
+  return u;
+}
+
+// The runner of the largest utility among those not in `out` (−1 when none is left).
+int largest_left(const std::array<double, kMaxRunners>& u, int n, std::initializer_list<int> out) {
+  int best = -1;
   for (int i = 0; i < n; ++i) {
-    u[i] = utility(b, features[i]);
-    if (i == 0 || u[i] > largest) largest = u[i];
+    if (std::find(out.begin(), out.end(), i) != out.end()) continue;
+    if (best < 0 || u[i] > u[best]) best = i;
   }
-  for (int i = 0; i < n; ++i) w[i] = exp_of(u[i] - largest);
-  return w;
+  return best;
 }
 
 }  // namespace
@@ -28,42 +33,76 @@ double utility(const Coefficients& b, const FeatureRow& x) {
   return sum;
 }
 
-RaceChances race_chances(const Coefficients& win, const Coefficients& top_three, const RaceFeatures& features,
-                         int runner_count) {
-  RaceChances chances;
+std::array<double, kMaxRunners> win_chances(const Coefficients& b, const RaceFeatures& features, int runner_count) {
+  std::array<double, kMaxRunners> chances{};
   const int n = std::clamp(runner_count, 0, kMaxRunners);
   if (n == 0) return chances;
-
-  const std::array<double, kMaxRunners> w = runner_weights(win, features, n);
+  const std::array<double, kMaxRunners> u = utilities(b, features, n);
+  // e^(u − the largest u): the largest weight is 1, so the total is at least 1 and never vanishes.
+  const double largest = u[static_cast<std::size_t>(largest_left(u, n, {}))];
   double total = 0;
-  for (int i = 0; i < n; ++i) total += w[i];
-  for (int i = 0; i < n; ++i) chances.win[i] = w[i] / total;
+  for (int i = 0; i < n; ++i) total += (chances[i] = exp_of(u[i] - largest));
+  for (int i = 0; i < n; ++i) chances[i] /= total;
+  return chances;
+}
 
+std::array<double, kMaxRunners> top_three_chances(const Coefficients& coefficients, const RaceFeatures& features,
+                                                  int runner_count) {
+  std::array<double, kMaxRunners> chances{};
+  const int n = std::clamp(runner_count, 0, kMaxRunners);
   if (n <= kModelledPlaces) {
-    for (int i = 0; i < n; ++i) chances.top_three[i] = 1.0;
+    for (int i = 0; i < n; ++i) chances[i] = 1.0;
     return chances;
   }
-  // Every way the first three places can go: a first, b second, c third.
-  const std::array<double, kMaxRunners> v = runner_weights(top_three, features, n);
+  const std::array<double, kMaxRunners> u = utilities(coefficients, features, n);
+  // Each place is chosen among the runners left, with weights taken against the largest utility left,
+  // which is one of the three largest of the race: so the weights of every stage are e^(u − one of three
+  // values), the largest of them 1. Each stage's total is summed over the runners left, never found by
+  // taking the placed ones' weights off the whole (which cancels to 0 when a runner dominates), and is
+  // at least 1; a weight too small for a double is 0 and its terms are left out.
+  const int first = largest_left(u, n, {});
+  const int second = largest_left(u, n, {first});
+  const int leaders[3] = {first, second, largest_left(u, n, {first, second})};
+  std::array<std::array<double, kMaxRunners>, 3> weight{};
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < n; ++i) weight[k][i] = exp_of(u[i] - u[static_cast<std::size_t>(leaders[k])]);
+  // The weights against the largest utility of the runners left when `a` and `b` are placed.
+  auto weights_without = [&](int a, int b) -> const std::array<double, kMaxRunners>& {
+    for (int k = 0; k < 3; ++k)
+      if (leaders[k] != a && leaders[k] != b) return weight[k];
+    return weight[2];  // not reached: three leaders, at most two placed
+  };
+  const std::array<double, kMaxRunners>& w = weight[0];
   double all = 0;
-  for (int i = 0; i < n; ++i) all += v[i];
+  for (int i = 0; i < n; ++i) all += w[i];
   for (int a = 0; a < n; ++a) {
-    const double p_a = v[a] / all;
-    chances.top_three[a] += p_a;
-    const double left_a = all - v[a];
+    const double p_a = w[a] / all;
+    if (p_a == 0) continue;
+    chances[a] += p_a;
+    const std::array<double, kMaxRunners>& w_a = weights_without(a, -1);
+    double left_a = 0;
+    for (int j = 0; j < n; ++j)
+      if (j != a) left_a += w_a[j];
     for (int b = 0; b < n; ++b) {
       if (b == a) continue;
-      const double p_ab = p_a * (v[b] / left_a);
-      chances.top_three[b] += p_ab;
-      const double left_ab = left_a - v[b];
-      for (int c = 0; c < n; ++c) {
-        if (c == a || c == b) continue;
-        chances.top_three[c] += p_ab * (v[c] / left_ab);
-      }
+      const double p_ab = p_a * (w_a[b] / left_a);
+      if (p_ab == 0) continue;
+      chances[b] += p_ab;
+      const std::array<double, kMaxRunners>& w_ab = weights_without(a, b);
+      double left_ab = 0;
+      for (int j = 0; j < n; ++j)
+        if (j != a && j != b) left_ab += w_ab[j];
+      for (int c = 0; c < n; ++c)
+        if (c != a && c != b) chances[c] += p_ab * (w_ab[c] / left_ab);
     }
   }
-  for (int i = 0; i < n; ++i) chances.top_three[i] = std::min(chances.top_three[i], 1.0);
+  for (int i = 0; i < n; ++i) chances[i] = std::min(chances[i], 1.0);
   return chances;
+}
+
+RaceChances race_chances(const Coefficients& win, const Coefficients& top_three, const RaceFeatures& features,
+                         int runner_count) {
+  return {win_chances(win, features, runner_count), top_three_chances(top_three, features, runner_count)};
 }
 
 FinishingOrder finishing_order(const std::array<int, kMaxRunners>& positions, int runner_count) {

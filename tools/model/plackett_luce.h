@@ -24,6 +24,12 @@ struct RaceChances {
 // b · x, the terms added in feature order.
 double utility(const Coefficients& b, const FeatureRow& x);
 
+// The chance of each runner to win under b, and to finish in the first three (each place chosen in turn
+// from the runners left); every chance finite when the utilities are.
+std::array<double, kMaxRunners> win_chances(const Coefficients& b, const RaceFeatures& features, int runner_count);
+std::array<double, kMaxRunners> top_three_chances(const Coefficients& b, const RaceFeatures& features,
+                                                  int runner_count);
+
 // The chance of each runner to win under `win`, and to finish in the first three under `top_three`,
 // each place chosen in turn from the runners left.
 RaceChances race_chances(const Coefficients& win, const Coefficients& top_three, const RaceFeatures& features,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/model/reproducible_math.h"
+#include "common/reproducible_math.h"
 
 namespace pavu::model {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/interrupt_cleanup.h"
 #include "tools/run/run_arguments.h"
 #include "tools/run/run_command.h"
 
@@ -19,9 +20,9 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> words(argv + 1, argv + argc);
     ParsedRunArguments parsed = parse_run_arguments(words);
     if (!parsed.arguments) return pavu::cli::answer(kRunProgram, parsed.reading, parsed.message, std::cout, std::cerr);
-    int status = run_command(*parsed.arguments, std::cout, std::cerr);
-    std::cout.flush();
-    return std::cout ? status : kExitFailure;
+    // Ctrl-C or a closed pipe removes the partial files of --csv and --json.
+    pavu::start_interrupt_cleanup();
+    return run_command(*parsed.arguments, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "pavu-run: " << pavu::failure_text(error) << "\n";
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "tools/run/prediction_rows.h"
 
 #include "common/meeting_code.h"
+#include "common/sjis.h"
 #include "predictor/scoring/summary_fields.h"
 #include "predictor/scoring/track_surface.h"
 
@@ -32,8 +33,13 @@ void add_model_chances(PredictedDay& day, const model::ChanceModel& model) {
   for (PredictedRace& race : day.races) {
     // Predicted races are all on turf or dirt.
     const Surface surface = surface_of_track_text(summary::track_text(race.summary)).value_or(Surface::turf);
-    race.chances = model::model_chances(model, course_digit, surface,
-                                        model::race_features(race.outcome, race.runner_count), race.runner_count);
+    try {
+      race.chances = model::model_chances(model, course_digit, surface,
+                                          model::race_features(race.outcome, race.runner_count), race.runner_count);
+    } catch (const model::NonFiniteNumber& error) {
+      throw model::NonFiniteNumber(sjis_to_utf8(day.day_text) + " race " + std::to_string(race.number) + ": " +
+                                   error.what());
+    }
   }
 }
 

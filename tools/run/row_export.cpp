@@ -386,14 +386,6 @@ std::string csv_line(const std::vector<std::string_view>& fields) {
 
 std::string prediction_csv_header(bool with_chances) { return csv_line(prediction_columns(with_chances)); }
 
-void append_prediction_csv(std::string& csv, const PredictedDay& day) { append_prediction_rows(&csv, nullptr, day, false); }
-
-std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances) {
-  std::string csv = prediction_csv_header(with_chances);
-  for (const PredictedDay& day : days) append_prediction_csv(csv, day);
-  return csv;
-}
-
 std::string prediction_json_opening() { return "{\n  \"days\": ["; }
 
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
@@ -479,11 +471,5 @@ void append_prediction_rows(std::string* csv, std::string* json_rows, const Pred
 }
 
 std::string prediction_json_closing(bool any_day) { return any_day ? "\n  ]\n}\n" : "]\n}\n"; }
-
-std::string prediction_json(const std::vector<PredictedDay>& days) {
-  std::string json = prediction_json_opening();
-  for (std::size_t d = 0; d < days.size(); ++d) append_prediction_json(json, days[d], d == 0);
-  return json + prediction_json_closing(!days.empty());
-}
 
 }  // namespace pavu::rows

@@ -33,26 +33,23 @@ void append_runner_csv_columns(std::string& csv, const PredictedRace& race, int 
 std::string csv_line(const std::vector<std::string>& fields);
 std::string csv_line(const std::vector<std::string_view>& fields);
 
-// The header line and every runner of every race of the days.
-// with_chances: with the chance model's columns, whose values every race then holds.
-std::string prediction_csv(const std::vector<PredictedDay>& days, bool with_chances = false);
-// The same in pieces, for days written as they are predicted: the header line, then each day's lines.
+// The CSV of the rows, for days written as they are predicted: the header line (with_chances: with the
+// chance model's columns, whose values every race then holds), then each day's lines
+// (append_prediction_rows).
 std::string prediction_csv_header(bool with_chances = false);
-void append_prediction_csv(std::string& csv, const PredictedDay& day);
 
 // {"days": [{"meeting_code", "day", "races": [{race facts…, "combinations", "runners": [row…]}]}]}: a
 // runner's object holds the row's runner columns under the same names (with the chance model's two when
-// its race holds them).
-std::string prediction_json(const std::vector<PredictedDay>& days);
-// The same in pieces: the opening, each day's object (the first one told so), the closing.
+// its race holds them). Written in pieces: the opening, each day's object (the first one told so), the
+// closing.
 std::string prediction_json_opening();
 // `runner_extra`, when given, adds members to each runner's object: it returns them as JSON text
 // (`"position": 3, "result": "finished"`) for runner `runner` (from 1) of a race.
 using RunnerExtra = std::function<std::string(const PredictedRace& race, int runner)>;
 void append_prediction_json(std::string& json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra = nullptr);
-// A day's CSV lines (append_prediction_csv) and JSON object (append_prediction_json) made together, into
-// whichever of the two is given, each runner's values worked out once for both.
+// A day's CSV lines and JSON object (as append_prediction_json makes it) made together, into whichever
+// of the two is given, each runner's values worked out once for both.
 void append_prediction_rows(std::string* csv, std::string* json, const PredictedDay& day, bool first_day,
                             const RunnerExtra& runner_extra = nullptr);
 // A text as a JSON string, quotes included.

@@ -49,7 +49,9 @@ ParsedRunArguments parse_run_arguments(const std::vector<std::string_view>& argu
       {"list", {}, "print the meeting days filed in the data folder, in date order", cli::flag(list)},
       {"data", "DIR", "folder of the race-card and horse-record files", folder(parsed.data_folder)},
       {"out", "DIR", "folder for the report and betting files", folder(parsed.output_folder)},
-      {"seed", "N", "seed of the place-rate simulation, so that a run repeats exactly (default: the clock)",
+      {"seed", "N",
+       "seed of the place-rate simulation, so that a run repeats exactly; each day draws from\n"
+       "a stream of its own, made of N and its meeting code (default: the clock)",
        cli::whole_number<std::uint32_t>(parsed.seed)},
       {"sjis", {}, "print Shift-JIS as the files hold it instead of UTF-8", cli::flag(parsed.sjis_output)},
       {"csv", "FILE",

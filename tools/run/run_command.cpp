@@ -7,10 +7,12 @@
 
 #include "common/failure.h"
 #include "common/sjis.h"
+#include "common/standard_output.h"
 #include "common/text_file.h"
+#include "common/whole_file.h"
 #include "predictor/race/run_environment.h"
 #include "predictor/scoring/prediction.h"
-#include "predictor/shell/config_file.h"
+#include "common/config_file.h"
 #include "predictor/shell/meeting_day_catalogue.h"
 #include "tools/model/model_file.h"
 #include "tools/run/prediction_rows.h"
@@ -88,55 +90,68 @@ void report_day_failure(std::ostream& err, const std::string& day_text, const st
   else err << "pavu-run: " << sjis_to_utf8(day_text) << ": " << failure_text(error) << "\n";
 }
 
+// A rows file that could not be written: it ends the whole command at once, naming the file and the day
+// whose rows it could not take (the days before it keep their report and betting files).
+struct RowsFailure {
+  std::string text;  // "rows.csv: No space left on device (at the rows of 東京96年12月15日)", UTF-8
+};
+
 // The row files the command line names, open for the whole command: each day's rows are written once the
-// day is predicted, so that no day is held after its rows are out. A failed write throws FileError.
-// With a chance model the rows hold its chances too.
+// day is predicted, so that no day is held after its rows are out. They are written whole beside their
+// names and renamed over them only at the end (commit), once standard output has taken everything: a
+// command that fails, is interrupted or is refused leaves the named files as they were. With a chance
+// model the rows hold its chances too.
 class RowFiles {
  public:
   RowFiles(const RunArguments& arguments, const model::ChanceModel* chance_model) : chance_model_(chance_model) {
     if (arguments.csv_file) {
-      csv_.emplace(system_path_text(*arguments.csv_file), OutputTextFile::Mode::create);
+      csv_.emplace(system_path_text(*arguments.csv_file));
       csv_->write(rows::prediction_csv_header(chance_model != nullptr));
     }
     if (arguments.json_file) {
-      json_.emplace(system_path_text(*arguments.json_file), OutputTextFile::Mode::create);
+      json_.emplace(system_path_text(*arguments.json_file));
       json_->write(rows::prediction_json_opening());
     }
   }
   bool wanted() const { return csv_ || json_; }
   const model::ChanceModel* chance_model() const { return chance_model_; }
 
-  void write_day(const rows::PredictedDay& day) {
+  void write_day(const rows::PredictedDay& day, const std::string& day_text) {
     csv_rows_.clear();
     json_rows_.clear();
     rows::append_prediction_rows(csv_ ? &csv_rows_ : nullptr, json_ ? &json_rows_ : nullptr, day, days_ == 0);
-    if (csv_) csv_->write(csv_rows_);
-    if (json_) json_->write(json_rows_);
+    try {
+      if (csv_) csv_->write(csv_rows_);
+      if (json_) json_->write(json_rows_);
+    } catch (const FileError& error) {
+      throw RowsFailure{failure_text(error) + " (at the rows of " + sjis_to_utf8(day_text) + ")"};
+    }
     ++days_;
   }
 
-  // The JSON's closing, and both files closed.
-  void finish() {
-    if (csv_) csv_->close();
-    if (json_) {
-      json_->write(rows::prediction_json_closing(days_ > 0));
-      json_->close();
-    }
+  // The JSON's closing, and both files renamed over their names.
+  void commit() {
+    if (json_) json_->write(rows::prediction_json_closing(days_ > 0));
+    if (csv_) csv_->commit();
+    if (json_) json_->commit();
   }
 
  private:
   const model::ChanceModel* chance_model_;
-  std::optional<OutputTextFile> csv_, json_;
+  std::optional<WholeFile> csv_, json_;
   int days_ = 0;
   std::string csv_rows_, json_rows_;  // one day's rows, their room kept from day to day
 };
+
+// Standard output that could not take a day's texts: it ends the command at once.
+struct OutputFailure {};
 
 // One prediction run, as the confirmation window's "実 行" starts it; when rows are wanted, with the
 // per-runner numbers of the predicted races written to them. A heading, when given, is printed before
 // the day's texts once the run has succeeded.
 void predict_day(const std::string& data, const std::string& output, const std::string& day_text,
-                 std::optional<std::uint32_t> seed, Printer& printer, RowFiles& row_files,
-                 const std::string& heading = {}) {
+                 std::optional<std::uint32_t> seed, Printer& printer, RowFiles& row_files, std::ostream& out,
+                 std::ostream& err, const std::string& heading = {}) {
   // The heading first, then the report text as the run makes it; none of it is printed if the day fails.
   const std::size_t day_start = printer.pending();
   printer.add(heading);
@@ -152,7 +167,8 @@ void predict_day(const std::string& data, const std::string& output, const std::
     throw;
   }
   printer.print();
-  if (predicted) row_files.write_day(*predicted);
+  if (!standard_output_written(out, err, "pavu-run")) throw OutputFailure{};
+  if (predicted) row_files.write_day(*predicted, day_text);
 }
 
 }  // namespace
@@ -182,21 +198,12 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
       case RunMode::list:
         for (const FiledMeetingDay& day : list_meeting_days(data)) printer.add(day.day_text + "\r\n");
         printer.print();
-        return kExitSuccess;
+        return standard_output_written(out, err, "pavu-run") ? kExitSuccess : kExitFailure;
       case RunMode::one_day: {
+        // A day that fails leaves the row files as they were.
         RowFiles row_files(arguments, chances);
-        try {
-          predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files);
-        } catch (const std::exception&) {
-          // The day failed and has no rows; the row files are still closed whole (the JSON with an empty
-          // list of days), and the day's failure is what gets reported.
-          try {
-            row_files.finish();
-          } catch (const std::exception&) {
-          }
-          throw;
-        }
-        row_files.finish();
+        predict_day(data, output, arguments.meeting_day, arguments.seed, printer, row_files, out, err);
+        row_files.commit();
         return kExitSuccess;
       }
       case RunMode::all_days: {
@@ -215,7 +222,7 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
         for (const FiledMeetingDay& day : days) {
           try {
             std::string heading = std::string(first ? "" : "\r\n") + "=== " + day.day_text + " ===\r\n";
-            predict_day(data, output, day.day_text, arguments.seed, printer, row_files, heading);
+            predict_day(data, output, day.day_text, arguments.seed, printer, row_files, out, err, heading);
             first = false;
           } catch (const std::exception& error) {
             report_day_failure(err, day.day_text, error);
@@ -223,10 +230,15 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
           }
         }
         // The rows hold the days that were predicted; a day that failed has none.
-        row_files.finish();
+        row_files.commit();
         return status;
       }
     }
+  } catch (const RowsFailure& failure) {
+    err << "pavu-run: " << failure.text << "\n";
+    return kExitFailure;
+  } catch (const OutputFailure&) {
+    return kExitFailure;
   } catch (const std::exception& error) {
     report_failure(err, error);
     return kExitFailure;
@@ -240,14 +252,7 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
 }  // namespace
 
 int run_command(const RunArguments& arguments, std::ostream& out, std::ostream& err) {
-  int status = run_mode(arguments, out, err);
-  // Texts that never reached their reader are a failure too, whatever the run itself did.
-  out.flush();
-  if (!out) {
-    err << "pavu-run: standard output: the texts could not be written\n";
-    return kExitFailure;
-  }
-  return status;
+  return run_mode(arguments, out, err);
 }
 
 }  // namespace pavu::run

@@ -69,6 +69,9 @@ inline constexpr Field kStatus{"block status", 717, 1, Fill::zero};
 inline constexpr Field kFinishingTime{"finishing time", 718, 4, Fill::zero};  // minutes × 1000 + tenths
 inline constexpr Field kWeightCarried{"weight carried", 722, 3, Fill::zero};  // tenths of a kilogram
 inline constexpr Field kPopularityOrder{"popularity order", 758, 2, Fill::blank};
+// The win odds of that race in tenths (00123 = 12.3), blank when not known: not read by the
+// prediction, only by the backtest's return on stake, which finds them beside the finishing position.
+inline constexpr Field kWinOdds{"win odds (not read)", 725, 5, Fill::zero};
 }  // namespace past_race
 
 }  // namespace pavu::sample

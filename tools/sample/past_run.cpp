@@ -44,6 +44,7 @@ std::string horse_record_line(const HorseLine& horse) {
     put(p::kStatus, run.finished ? 0 : 1);
     put(p::kWeightCarried, run.weight);
     put(p::kPopularityOrder, run.popularity);
+    if (run.win_odds > 0) put(p::kWinOdds, run.win_odds);
     if (run.finished) {
       put(p::kFinishingPosition, run.position);
       put(p::kFinishingTime, run.time_field);

@@ -26,6 +26,7 @@ struct PastRun {
   int time_field = 0;      // minutes × 1000 + tenths of a second
   int weight = 0;          // tenths of a kilogram
   int popularity = 0;
+  int win_odds = 0;        // tenths; 0 when not known (the field is then left blank)
 };
 
 // The record split into four groups (turf on good going, turf on soft, dirt on good, dirt on soft),

@@ -13,6 +13,7 @@
 #include "common/racecourse.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
+#include "common/whole_file.h"
 #include "tools/sample/jra_layout.h"
 #include "tools/sample/past_run.h"
 #include "tools/sample/race_plan.h"
@@ -203,7 +204,8 @@ MeetingDayFiles generate_meeting_day(const SampleOptions& given, int index) {
   return day;
 }
 
-std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder) {
+std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder,
+                                            const std::function<void(const std::string& code)>& written) {
   std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   if (!prefix.empty()) {
     std::error_code error;
@@ -215,9 +217,15 @@ std::vector<std::string> write_meeting_days(const SampleOptions& options, const 
   if (options.season) season.emplace(options);
   for (int index = 0; index < options.days; ++index) {
     MeetingDayFiles day = season ? season->next_day() : generate_meeting_day(options, index);
-    write_text_file(prefix + race_card_file_name(day.meeting_code), day.race_cards);
-    write_text_file(prefix + horse_record_file_name(day.meeting_code), day.horse_records);
+    // Both files complete beside their names before either is renamed into place.
+    WholeFile horse_records(prefix + horse_record_file_name(day.meeting_code));
+    WholeFile race_cards(prefix + race_card_file_name(day.meeting_code));
+    horse_records.write(day.horse_records);
+    race_cards.write(day.race_cards);
+    horse_records.commit();
+    race_cards.commit();
     codes.push_back(day.meeting_code);
+    if (written) written(day.meeting_code);
   }
   return codes;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,11 @@ struct MeetingDayFiles {
 MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index);
 
 // Writes every day of the options, on their own or as a season, into the folder (created when missing)
-// and returns their meeting codes. Throws FileError when a file cannot be written.
-std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder);
+// and returns their meeting codes; `written`, when given, is told of each day once its files are in
+// place. Each file is written whole (WholeFile), the horse records first, so that a day whose race cards
+// are in place, and so listed, always has its horse records: a full disk or an interrupt leaves every
+// earlier file as it was. Throws FileError naming the file when one cannot be written.
+std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder,
+                                            const std::function<void(const std::string& code)>& written = {});
 
 }  // namespace pavu::sample

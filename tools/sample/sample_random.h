@@ -1,23 +1,22 @@
 // The random draws of the sample writer, built on the raw output of mt19937_64 alone, whose sequence the
-// language fixes, so that a seed gives the same days with every standard library.
+// language fixes, and on arithmetic whose results IEEE fixes (additions, multiplications, divisions,
+// square roots) with the exp and log of common/reproducible_math, so that a seed gives the same days
+// with every standard library, compiler and processor.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <random>
 #include <vector>
 
+#include "common/reproducible_math.h"
+#include "common/splitmix64.h"
+
 namespace pavu::sample {
 
-// A 64-bit mixing step (splitmix64), to derive independent seeds from a seed and an index.
-inline std::uint64_t mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+// A seed derived from another and an index: SplitMix64's first number from x.
+inline std::uint64_t mix(std::uint64_t x) { return SplitMix64(x)(); }
 
 class Random {
  public:
@@ -28,9 +27,14 @@ class Random {
     return std::min(high, low + static_cast<int>(uniform() * static_cast<double>(high - low + 1)));
   }
   bool chance(double p) { return uniform() < p; }
+  // Marsaglia's polar method: a point drawn uniformly in the unit disc gives a normal number without a
+  // sine or cosine (std::sqrt is correctly rounded, so the same everywhere).
   double normal(double mean, double spread) {
-    double u1 = 1.0 - uniform(), u2 = uniform();
-    return mean + spread * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+    while (true) {
+      const double u = 2.0 * uniform() - 1.0, v = 2.0 * uniform() - 1.0;
+      const double s = u * u + v * v;
+      if (s > 0.0 && s < 1.0) return mean + spread * u * std::sqrt(-2.0 * log_of(s) / s);
+    }
   }
   template <class T>
   const T& pick(const std::vector<T>& items) {
@@ -41,6 +45,6 @@ class Random {
   std::mt19937_64 engine_;
 };
 
-inline double logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+inline double logistic(double x) { return 1.0 / (1.0 + exp_of(-x)); }
 
 }  // namespace pavu::sample

@@ -177,8 +177,9 @@ struct Season::State {
   }
 
   // A horse new to the season, entering in a race of the plan's condition with `starts` starts made
-  // before (or, when below 0, as many as horses of that condition usually have).
-  std::size_t new_horse(const RacePlan& plan, int today_course, chr::sys_days today, int starts) {
+  // before (or, when below 0, as many as horses of that condition usually have, and at least `fewest`),
+  // each of them a past race in its record.
+  std::size_t new_horse(const RacePlan& plan, int today_course, chr::sys_days today, int starts, int fewest = 0) {
     static const std::string colt = sjis("牡"), filly = sjis("牝"), gelding = sjis("セ");
     const Condition& c = plan.condition;
     SeasonHorse horse;
@@ -197,6 +198,7 @@ struct Season::State {
         int a = random.between(4, 30), b = random.between(4, 30);
         starts = std::max(a, b) - random.between(0, 3);
       }
+      starts = std::max(starts, fewest);
     }
     horse.starts = starts;
     make_history(horse, plan, today_course, today);
@@ -252,11 +254,7 @@ struct Season::State {
     }
     while (static_cast<int>(field.size()) < n) {
       bool single_allowed = many_singles || 10 * (singles + 1) < 3 * n;
-      std::size_t h = new_horse(plan, today_course, today, -1);
-      if (horses[h].starts == 1 && !single_allowed) {
-        horses[h].counts[3][3] += 1;  // one more start long ago, unplaced
-        horses[h].starts = 2;
-      }
+      std::size_t h = new_horse(plan, today_course, today, -1, single_allowed ? 0 : 2);
       if (horses[h].starts == 1) ++singles;
       field.push_back(h);
     }

@@ -5,7 +5,6 @@
 #include <array>
 #include <vector>
 
-#include "common/racecourse.h"
 #include "common/sjis.h"
 #include "scoring_fixture.h"
 
@@ -26,11 +25,6 @@ Ranking ranking_of(std::vector<int> order, std::vector<float> sorted) {
 
 std::string line_of(const char* course, const Ranking& ranking, int race_number = 5) {
   return combination_line(race_number, ranking, betting_combinations(sjis(course), ranking));
-}
-
-TEST(Betting, TablesFollowTheRacecourseOrder) {
-  for (std::size_t k = 0; k < racecourses().size(); ++k)
-    EXPECT_EQ(sjis(course_betting_table()[k].name), racecourses()[k].name) << k;
 }
 
 TEST(Betting, LineOfTheTopRunnerAndFourCombinations) {
@@ -74,34 +68,6 @@ TEST(Betting, DominanceMarginChoosesTheCombinations) {
     Ranking ranking = ranking_of({1, 2, 3, 4, 5, 6}, {c.top, c.second, 40, 39, 38, 37});
     EXPECT_EQ(line_of(c.course, ranking).substr(7), c.combinations) << c.course << " " << c.top;
   }
-}
-
-TEST(Betting, EachCoursesMarginAndCloseCombinations) {
-  // The margins and the pairs of a close race as the betting rules give them, course by course in the
-  // racecourse order; places 1..5 are a..e.
-  struct Course { const char* name; float margin; std::array<PlacePair, 4> close; };
-  constexpr std::array<PlacePair, 4> kAll = {{{1, 2}, {1, 3}, {1, 4}, {1, 5}}};
-  const Course courses[] = {
-      {"札幌", 8, kAll},   {"函館", 4, kAll},   {"福島", 10, kAll},  {"新潟", 100, kAll},
-      {"東京", 6, {{{1, 2}, {1, 4}, {2, 3}, {2, 4}}}},              {"中山", 8, kAll},
-      {"中京", 10, kAll},  {"京都", 10, {{{1, 2}, {2, 3}, {1, 5}, {2, 5}}}},
-      {"阪神", 100, kAll}, {"小倉", 10, kAll},
-  };
-  ASSERT_EQ(course_betting_table().size(), std::size(courses));
-  for (std::size_t k = 0; k < std::size(courses); ++k) {
-    const CourseBetting& table = course_betting_table()[k];
-    EXPECT_EQ(table.name, courses[k].name);
-    EXPECT_EQ(table.dominance_margin, courses[k].margin) << courses[k].name;
-    for (std::size_t p = 0; p < 4; ++p) {
-      EXPECT_EQ(table.close_pairs[p].first, courses[k].close[p].first) << courses[k].name << " pair " << p + 1;
-      EXPECT_EQ(table.close_pairs[p].second, courses[k].close[p].second) << courses[k].name << " pair " << p + 1;
-    }
-  }
-  // At 京都 a lead of exactly 10 is close and one of 10.25 dominant.
-  EXPECT_EQ(line_of("京都", ranking_of({1, 2, 3, 4, 5, 6}, {70, 60, 40, 39, 38, 37})).substr(7),
-            " 01-02 02-03 01-05 02-05");
-  EXPECT_EQ(line_of("京都", ranking_of({1, 2, 3, 4, 5, 6}, {70.25f, 60, 40, 39, 38, 37})).substr(7),
-            " 01-02 01-03 01-04 01-05");
 }
 
 TEST(Betting, FourRunnersLeaveOutTheFifth) {

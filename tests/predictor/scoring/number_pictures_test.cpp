@@ -3,10 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace pavu {
 namespace {
+
+// The picture of a value written by the put form the lines are built with, into a room of exactly the
+// picture's most bytes after a run of guard bytes that must be left alone.
+template <std::size_t Room, typename Value>
+std::string picture(char* (*put)(char*, Value), Value value) {
+  char buffer[Room + 8];
+  std::memset(buffer, '#', sizeof buffer);
+  char* end = put(buffer + 4, value);
+  EXPECT_LE(end, buffer + 4 + Room);
+  EXPECT_EQ(std::string(buffer, 4), "####");
+  return std::string(buffer + 4, end);
+}
+
+std::string two_digits(int value) { return picture<kTwoDigitsRoom, int>(put_two_digits, value); }
+std::string one_decimal(float value) { return picture<kOneDecimalRoom, float>(put_one_decimal, value); }
+std::string percentage(float rate) { return picture<kPercentageRoom, float>(put_percentage, rate); }
+std::string race_number_text(int value) { return picture<kRaceNumberRoom, int>(put_race_number, value); }
 
 TEST(NumberPictures, TwoDigitsWithLeadingZero) {
   EXPECT_EQ(two_digits(0), "00");
@@ -14,6 +33,7 @@ TEST(NumberPictures, TwoDigitsWithLeadingZero) {
   EXPECT_EQ(two_digits(12), "12");
   EXPECT_EQ(two_digits(105), "105");
   EXPECT_EQ(two_digits(-4), "00");
+  EXPECT_EQ(two_digits(2147483647), "2147483647");
 }
 
 TEST(NumberPictures, OneDecimalWithAtLeastTwoIntegerDigits) {
@@ -53,6 +73,7 @@ TEST(NumberPictures, PercentageOfThreeDigits) {
 TEST(NumberPictures, RaceNumberHasOneBlankForTheSign) {
   EXPECT_EQ(race_number_text(5), " 5");
   EXPECT_EQ(race_number_text(11), " 11");
+  EXPECT_EQ(race_number_text(-2147483647 - 1), "-2147483648");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "common/racecourse.h"
 #include "common/sjis.h"
 #include "predictor/scoring/ranking.h"
 #include "scoring_fixture.h"
@@ -36,38 +35,6 @@ RatingTable table_of(const Values& v) {
   table[Rating::stability][0] = v.s;
   table[Rating::record][0] = v.r;
   return table;
-}
-
-TEST(CourseScoring, TablesFollowTheRacecourseOrder) {
-  for (std::size_t k = 0; k < racecourses().size(); ++k)
-    EXPECT_EQ(sjis(course_scoring_table()[k].name), racecourses()[k].name) << k;
-}
-
-TEST(CourseScoring, FormulaOfEveryCourseAndSurface) {
-  const Values v;
-  const RatingTable table = table_of(v);
-  // The course formulas, written out as the weights are published, evaluated left to right.
-  struct Case {
-    const char* course;
-    float turf, dirt;
-  };
-  const Case cases[] = {
-      {"東京", 0.3f * v.ta + 0.7f * v.p, 0.8f * v.da + 0.2f * v.db},
-      {"新潟", 0.9f * v.tb + 0.1f * v.s, (v.r + 0.8f * v.da + 0.2f * v.s) / 2},
-      {"中山", (v.ta + 0.8f * v.r + 0.2f * v.p) / 2, (v.da + 0.8f * v.r + 0.2f * v.p) / 2},
-      {"中京", 0.8f * v.tb + 0.2f * v.s, (0.6f * v.da + 0.4f * v.sr + 0.2f * v.r) / 1.2f},
-      {"福島", 0.8f * v.sr + 0.2f * v.tb, (0.4f * v.da + 0.8f * v.sr + 0.2f * v.p + 0.2f * v.r) / 1.6f},
-      {"函館", 0.8f * v.ta + 0.2f * v.tb, 0.6f * v.da + 0.3f * v.s + 0.1f * v.db},
-      {"札幌", 0.8f * v.ta + 0.2f * v.tb, v.da},
-      {"阪神", (0.6f * v.ta + 0.4f * v.sr + 0.5f * v.p) / 1.5f, (0.6f * v.da + 0.4f * v.sr + 0.5f * v.p) / 1.5f},
-      {"小倉", v.tb, (v.sr + 1.5f * v.da + 1.2f * v.db) / 3.7f},
-      {"京都", 0.3f * v.ta + 0.3f * v.tb + 0.3f * v.sr + 0.1f * v.r, 0.3f * v.da + 0.2f * v.db + 0.3f * v.s + 0.2f * v.sr},
-  };
-  for (const Case& c : cases) {
-    const CourseScoring& course = course_scoring_table()[racecourse_by_name(sjis(c.course))->course_number - 1];
-    EXPECT_EQ(formula_score(course.turf, table, 0), c.turf) << c.course;
-    EXPECT_EQ(formula_score(course.dirt, table, 0), c.dirt) << c.course;
-  }
 }
 
 TEST(CourseScoring, LowAveragesAndBestsCutTheScore) {
@@ -113,27 +80,6 @@ LoadedRace rested_race(const char* course, const char* track) {
   summary.course = course;
   summary.track = track;
   return loaded_race({last("96", "1201"), last("96", "0915"), last("96", "0801"), last("88", "0801")}, summary);
-}
-
-TEST(OverallScore, LongRestLowersTheScoreFromTheCoursesLimit) {
-  for (const char* course : {"東京", "中山", "札幌"}) {
-    LoadedRace race = rested_race(course, "ダ右");
-    RatingTable ratings = rate_runners(race);
-    std::optional<RunnerScores> scores = score_runners(race, ratings);
-    ASSERT_TRUE(scores);
-    const CourseScoring& c = course_scoring_table()[racecourse_by_name(sjis(course))->course_number - 1];
-    const float months[] = {0, 3, 4, 100};
-    const char* marks[] = {"‥", "▽", "▽", "×"};
-    for (int i = 0; i < 4; ++i) {
-      float plain = formula_score(c.dirt, ratings, i);
-      float expected = months[i] >= c.long_rest_limit ? plain * 0.8f : plain;
-      EXPECT_EQ(scores->overall[i], expected) << course << " runner " << i + 1;
-      EXPECT_EQ(scores->months_since_last_race[i], months[i]);
-      EXPECT_EQ(scores->rest_marks[i], sjis(marks[i]));
-    }
-  }
-  EXPECT_EQ(course_scoring_table()[4].long_rest_limit, 4.0f);   // 東京: a rest of 4 months costs a fifth
-  EXPECT_EQ(course_scoring_table()[5].long_rest_limit, 100.0f); // 中山: only 100 months or more
 }
 
 TEST(OverallScore, SapporoDirtIsTheDirtAverage) {

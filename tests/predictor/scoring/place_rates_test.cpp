@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "predictor/scoring/random_source.h"
@@ -60,40 +64,12 @@ TEST(TrialFactor, EveryStepOfTheRangeIsTakenInOrder) {
   EXPECT_EQ(factors, 3355443u);
 }
 
-TEST(RandomSource, LanesGiveTheReferenceNumbersOfXoshiro128PlusPlus) {
-  // The first numbers of xoshiro128++ from the state 1, 2, 3, 4, as its authors' code gives them; the
-  // other lanes start elsewhere and must not disturb lane 0.
-  using LaneState = Xoshiro128PlusPlusLanes<8>::LaneState;
-  const std::array<LaneState, 8> starts = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16},
-                                            {1, 0, 0, 0}, {0, 0, 0, 1}, {0xffffffffu, 0, 0, 0}, {2, 3, 4, 5}}};
-  Xoshiro128PlusPlusLanes<8> lanes(starts);
-  const std::uint32_t expected[] = {641,        1573767,    3222811527, 3517856514, 836907274,
-                                    4247214768, 3867114732, 1355841295, 495546011,  621204420};
-  std::array<std::uint32_t, 8> step{};
-  for (std::uint32_t number : expected) {
-    lanes.step(step.data());
-    EXPECT_EQ(step[0], number);
-  }
-  // Every lane is a generator of its own: each gives the numbers of xoshiro128++ from its start, here
-  // stepped one number at a time as its authors write it.
-  Xoshiro128PlusPlusLanes<8> again(starts);
-  std::array<LaneState, 8> alone = starts;
-  auto rotl = [](std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); };
-  for (int i = 0; i < 100; ++i) {
-    again.step(step.data());
-    for (std::size_t k = 0; k < 8; ++k) {
-      std::array<std::uint32_t, 4>& s = alone[k];
-      const std::uint32_t number = rotl(s[0] + s[3], 7) + s[0];
-      const std::uint32_t t = s[1] << 9;
-      s[2] ^= s[0];
-      s[3] ^= s[1];
-      s[1] ^= s[2];
-      s[0] ^= s[3];
-      s[2] ^= t;
-      s[3] = rotl(s[3], 11);
-      ASSERT_EQ(step[k], number) << "lane " << k << ", step " << i;
-    }
-  }
+TEST(RandomSource, GivesTheReferenceNumbersOfXoshiro128PlusPlus) {
+  // The first numbers of xoshiro128++ from the state 1, 2, 3, 4, as its authors' code gives them.
+  Xoshiro128PlusPlus generator({1, 2, 3, 4});
+  for (std::uint32_t number : {641u, 1573767u, 3222811527u, 3517856514u, 836907274u, 4247214768u, 3867114732u,
+                               1355841295u, 495546011u, 621204420u})
+    EXPECT_EQ(generator(), number);
 }
 
 TEST(RandomSource, SeedIsSpreadBySplitMix64) {
@@ -102,29 +78,48 @@ TEST(RandomSource, SeedIsSpreadBySplitMix64) {
   for (std::uint64_t number : {6457827717110365317u, 3203168211198807973u, 9817491932198370423u,
                                4593380528125082431u, 16408922859458223821u})
     EXPECT_EQ(spread(), number);
-  const auto states = RandomSource::lane_states(1234567);
-  EXPECT_EQ(states[0][0], static_cast<std::uint32_t>(6457827717110365317u));
-  EXPECT_EQ(states[0][1], static_cast<std::uint32_t>(6457827717110365317u >> 32));
-  EXPECT_EQ(states[0][2], static_cast<std::uint32_t>(3203168211198807973u));
-  EXPECT_EQ(states[1][0], static_cast<std::uint32_t>(9817491932198370423u));
-  // The run's numbers are the lanes' step by step.
-  RandomSource random(1234567);
-  RandomSource::Lanes lanes(states);
-  std::array<std::uint32_t, RandomSource::kLanes> step{};
-  for (int i = 0; i < 50; ++i) {
-    lanes.step(step.data());
-    for (std::uint32_t number : step) ASSERT_EQ(random.next(), number) << i;
+  // The run's numbers are those of xoshiro128++ from SplitMix64's first two numbers, low word first.
+  Xoshiro128PlusPlus expected({static_cast<std::uint32_t>(6457827717110365317u),
+                               static_cast<std::uint32_t>(6457827717110365317u >> 32),
+                               static_cast<std::uint32_t>(3203168211198807973u),
+                               static_cast<std::uint32_t>(3203168211198807973u >> 32)});
+  RandomSource random(1234567), runs(1234567);
+  std::vector<std::uint32_t> run(37);
+  runs.fill(run);
+  for (std::uint32_t number : run) {
+    const std::uint32_t want = expected();
+    ASSERT_EQ(random.next(), want);
+    ASSERT_EQ(number, want);
   }
 }
 
-TEST(RandomSource, RunsOfNumbersAreTheSingleNumbers) {
-  // Runs that start and end inside a step of the lanes, on its edges and across many steps.
-  RandomSource single(2024), runs(2024);
-  for (std::size_t length : {1u, 6u, 1u, 1u, 8u, 1000u, 0u, 3u, 13u, 2000u, 16u}) {
-    std::vector<std::uint32_t> run(length);
-    runs.fill(run);
-    for (std::size_t i = 0; i < length; ++i) ASSERT_EQ(run[i], single.next()) << length << " " << i;
+TEST(RandomSource, SourcesSeededFromTheClockAMomentApartDiffer) {
+  // Two runs started a millisecond apart (and the clock ticks in nanoseconds) draw differently.
+  RandomSource first = RandomSource::from_clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  RandomSource second = RandomSource::from_clock();
+  bool differ = false;
+  for (int i = 0; i < 4; ++i) differ |= first.next() != second.next();
+  EXPECT_TRUE(differ);
+}
+
+TEST(RandomSource, EachMeetingDayDrawsAStreamOfItsOwnUnderASeed) {
+  // Days of one seed, a day under another seed, and a code differing in one byte only: all apart.
+  const std::pair<std::uint32_t, std::string_view> days[] = {
+      {1, "9612155"}, {1, "9612156"}, {1, "9612145"}, {1, "9712155"}, {2, "9612155"}, {0, "9612155"}};
+  std::vector<std::vector<std::uint32_t>> firsts;
+  for (const auto& [seed, code] : days) {
+    RandomSource a = RandomSource::for_day(seed, code), b = RandomSource::for_day(seed, code);
+    std::vector<std::uint32_t>& numbers = firsts.emplace_back();
+    for (int i = 0; i < 8; ++i) {
+      numbers.push_back(a.next());
+      ASSERT_EQ(numbers.back(), b.next()) << code;
+    }
   }
+  for (std::size_t i = 0; i < firsts.size(); ++i)
+    for (std::size_t j = i + 1; j < firsts.size(); ++j)
+      EXPECT_NE(firsts[i], firsts[j]) << days[i].second << " seed " << days[i].first << " and " << days[j].second
+                                      << " seed " << days[j].first;
 }
 
 TEST(RandomSource, FactorsAreUniformAndRepeatableBySeed) {

@@ -1,31 +1,12 @@
 #include "fixture_day.h"
 
-#include <fstream>
-#include <iterator>
-
-#include <unistd.h>
-
 #include "common/sjis.h"
 #include "common/text_file.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/fixed_line.h"
 
 namespace pavu::test {
 
 namespace {
-
-// A line of blanks with fields put at byte positions counted from 1.
-class Line {
- public:
-  explicit Line(std::size_t length) : text_(length, ' ') {}
-  Line& put(std::size_t pos, std::string_view field) {
-    text_.replace(pos - 1, field.size(), field);
-    return *this;
-  }
-  std::string str() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -38,7 +19,7 @@ std::string padded_name(std::string_view sjis_name) {
 }  // namespace
 
 std::string race_card_line(int distance, std::string_view track_code, int runners) {
-  return Line(107)
+  return FixedLine()
       .put(1, "05").put(3, "96").put(5, "5").put(6, "8").put(9, "1215")
       .put(14, "12").put(16, "35")
       .put(18, "FIXTURE STAKES")
@@ -47,12 +28,12 @@ std::string race_card_line(int distance, std::string_view track_code, int runner
       .put(99, std::to_string(distance))
       .put(103, track_code)
       .put(106, two_digits(runners))
-      .str();
+      .str(107);
 }
 
 std::string horse_record_line(std::string_view sjis_name, int pace) {
   constexpr std::size_t kFirstBlock = 638, kBlockLength = 136;
-  Line line(kFirstBlock - 1 + 5 * kBlockLength);
+  FixedLine line;
   line.put(10, padded_name(sjis_name)).put(166, "0").put(362, "002001001003");  // seven recorded starts
   for (std::size_t k = 0; k < 5; ++k) {
     const std::size_t at = kFirstBlock + kBlockLength * k;
@@ -62,7 +43,7 @@ std::string horse_record_line(std::string_view sjis_name, int pace) {
         .put(at + 75, two_digits(1 + (pace + static_cast<int>(k)) % 9)).put(at + 79, " ")
         .put(at + 80, std::to_string(time)).put(at + 84, "550").put(at + 120, two_digits(1 + pace % 7));
   }
-  return line.str();
+  return line.str(kFirstBlock - 1 + 5 * kBlockLength);
 }
 
 std::vector<std::string> fixture_race_cards() {
@@ -78,21 +59,22 @@ std::vector<std::string> fixture_horse_records() {
   return lines;
 }
 
-ScratchDay::ScratchDay(std::string_view test_name) {
-  // The process number keeps apart the same test run at once from two build folders.
-  std::string name = "pavu_windows_" + std::to_string(::getpid()) + "_" + std::string(test_name);
-  for (char& c : name)
+namespace {
+
+// The test's name in the folder's name, so that a folder left by a crashed run says whose it is.
+std::string stem_of(std::string_view test_name) {
+  std::string stem = "pavu-windows-" + std::string(test_name);
+  for (char& c : stem)
     if (c == '/') c = '_';
-  root_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(root_);
+  return stem;
+}
+
+}  // namespace
+
+ScratchDay::ScratchDay(std::string_view test_name) : folder_(stem_of(test_name)), root_(folder_.path()) {
   std::filesystem::create_directories(root_ / "data");
   std::filesystem::create_directories(root_ / "out");
   write_config(data_folder() + "," + output_folder() + "\r\n");
-}
-
-ScratchDay::~ScratchDay() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 void ScratchDay::write_data_file(std::string_view name, const std::vector<std::string>& lines) const {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace pavu::test {
 
 // A race-card line: course code, date, start time, distance, track code and runner count at their
@@ -22,11 +24,11 @@ std::string horse_record_line(std::string_view sjis_name, int pace);
 std::vector<std::string> fixture_race_cards();
 std::vector<std::string> fixture_horse_records();
 
-// A scratch folder with data/ and out/ below it and PAVU.CFG naming them.
+// A scratch folder (temp_folder.h, removed at the end) with data/ and out/ below it and PAVU.CFG naming
+// them.
 class ScratchDay {
  public:
   explicit ScratchDay(std::string_view test_name);
-  ~ScratchDay();
   ScratchDay(const ScratchDay&) = delete;
   ScratchDay& operator=(const ScratchDay&) = delete;
 
@@ -44,6 +46,7 @@ class ScratchDay {
   std::string read(const std::filesystem::path& relative) const;
 
  private:
+  TempFolder folder_;
   std::filesystem::path root_;
 };
 

@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "predictor/shell/form.h"
 #include "predictor/shell/form_layout.h"
@@ -21,13 +24,139 @@
 namespace pavu {
 namespace {
 
-std::string caption_of(std::string_view window, std::string_view control, int element = -1) {
-  for (const ControlLayout& c : controls_of(window))
-    if (c.name == control && c.element == element) return std::string(c.text);
-  ADD_FAILURE() << window << "." << control << " is not in the tables";
-  return {};
+// The six windows and their 23 controls as the forms lay them out, typed from the forms once: every test
+// below that needs an expected caption, place, font, colour or tab position takes it from here. An
+// empty face is the default font, an empty colour the control's default.
+struct ExpectedWindow {
+  std::string_view name, caption;
+  int left, top, width, height;
+  std::string_view face;
+  double points;
+  Border border;
+  WindowState state;
+};
+
+const ExpectedWindow kWindows[] = {
+    {"OP", "ＰＡＶＵ for WIN ver1.02", 1125, 1245, 7335, 3510, "", 0, Border::fixed_single, WindowState::normal},
+    {"YS", "ＰＡＶＵ for WIN ver1.02", 1440, 510, 6105, 4965, "", 0, Border::fixed_single, WindowState::normal},
+    // Two blanks before ver1.02.
+    {"KAISAI", "ＰＡＶＵ for WIN  ver1.02", 780, 1215, 8100, 3750, "ＭＳ ゴシック", 13.5, Border::sizable,
+     WindowState::normal},
+    {"YOSOU", "ＰＡＶＵ for WIN ver1.00", 1170, 2760, 7140, 1755, "ＭＳ 明朝", 18, Border::sizable,
+     WindowState::hidden_and_disabled},
+    {"SHO", "詳細", 210, 570, 8670, 4740, "ＭＳ 明朝", 8.25, Border::sizable, WindowState::normal},
+    {"KA", "買い目表示", 795, 1350, 8655, 4290, "", 0, Border::sizable, WindowState::normal},
+};
+
+struct ExpectedControl {
+  std::string_view window, name;
+  int element;
+  ControlKind kind;
+  std::string text;
+  int left, top, width, height;
+  std::string_view face;
+  double points;
+  std::optional<Rgb> text_colour, background;
+  Alignment alignment;
+  int tab;
+  bool visible = true;
+  ScrollBars scroll_bars = ScrollBars::none;
+};
+
+constexpr std::optional<Rgb> kDefault, kRed = Rgb{255, 0, 0}, kBlue = Rgb{0, 0, 255}, kOrange = Rgb{255, 128, 0},
+                                       kPeach = Rgb{255, 224, 192}, kGrey = kLightGrey;
+constexpr Alignment kC = Alignment::centred, kL = Alignment::left;
+constexpr ControlKind kLabel = ControlKind::label, kButton = ControlKind::command_button,
+                      kList = ControlKind::list_box, kLine = ControlKind::text_box,
+                      kBox = ControlKind::multi_line_text_box;
+
+const ExpectedControl kControls[] = {
+    // The banner: the product line, then the maker's line.
+    {"OP", "Label1", -1, kLabel, "「ＰＡＶＵ for WIN ver1.02」\n" + std::string(kMakerLine), 480, 1080, 6615, 735,
+     "ＭＳ ゴシック", 18, kRed, kGrey, kC, 0},
+    {"OP", "C1", -1, kButton, "予想", 1680, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kDefault, kL, 1},
+    {"OP", "C3", -1, kButton, "終了", 4080, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kPeach, kL, 2},
+    {"OP", "Label2", -1, kLabel, "競馬予想ソフト", 360, 720, 6975, 375, "ＭＳ ゴシック", 18, kRed, kGrey, kC, 3},
+    {"YS", "LIST1", -1, kList, "", 600, 1200, 3255, 3630, "ＭＳ 明朝", 18, kDefault, kDefault, kL, 0},
+    {"YS", "Label1", -1, kLabel, "開催日選択", 1200, 120, 2055, 495, "ＭＳ 明朝", 18, kBlue, kGrey, kC, 1},
+    {"YS", "Text1", -1, kLine, "＊．＊", 600, 600, 3255, 495, "ＭＳ ゴシック", 18, kDefault, kDefault, kL, 2},
+    {"YS", "Command2", -1, kButton, "中断", 4320, 4200, 1455, 615, "System", 13.5, kDefault, kDefault, kL, 3},
+    // A blank between the two characters of 実 行 and 戻 る here, none in 戻る on SHO and KA.
+    {"KAISAI", "Command1", -1, kButton, "実 行", 600, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL, 0},
+    {"KAISAI", "Command2", -1, kButton, "戻 る", 4920, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL, 1},
+    {"KAISAI", "Label1", 0, kLabel, "", 120, 1200, 7815, 375, "ＭＳ ゴシック", 13.5, kOrange, kGrey, kC, 2},
+    {"KAISAI", "Label1", 1, kLabel, "ＰＡＶＵ for WIN ver1.02", 1080, 120, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey,
+     kC, 3},
+    {"KAISAI", "Label2", -1, kLabel, "予想を開始する場合は実行をクリックして下さい", 840, 2280, 6015, 375, "ＭＳ 明朝",
+     13.5, kDefault, kGrey, kC, 4, false},
+    {"YOSOU", "Label2", -1, kLabel, "予想中ですしばらくお待ち下さい", 720, 960, 5775, 375, "ＭＳ 明朝", 13.5, kDefault,
+     kGrey, kC, 0},
+    {"YOSOU", "Label1", -1, kLabel, "ＰＡＶＵ for WIN ver1.00", 960, 360, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey,
+     kC, 1},
+    {"SHO", "Command15", -1, kButton, "買い目", 120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL, 0},
+    {"SHO", "Command13", -1, kButton, "終了", 6120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL, 1},
+    {"SHO", "Text1", -1, kBox, "", 120, 240, 8535, 3855, "", 0, kDefault, kDefault, kL, 2, true, ScrollBars::vertical},
+    {"SHO", "Command14", -1, kButton, "戻る", 3120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL, 3},
+    {"KA", "Text1", -1, kBox, "", 240, 240, 8175, 3255, "", 0, kDefault, kDefault, kL, 0},
+    {"KA", "Command1", -1, kButton, "戻る", 600, 3840, 2055, 375, "", 0, kDefault, kDefault, kL, 1},
+    {"KA", "Command2", -1, kButton, "詳細", 3360, 3840, 2055, 375, "", 0, kDefault, kDefault, kL, 2},
+    {"KA", "Command3", -1, kButton, "終了", 6120, 3840, 2055, 390, "", 0, kDefault, kDefault, kL, 3},
+};
+
+// Each window's controls that take the focus (all but the labels), in the tab order; windows without
+// any are left out.
+std::map<std::string_view, std::vector<std::string>> tab_orders() {
+  std::map<std::string_view, std::map<int, std::string>> by_tab;
+  for (const ExpectedControl& c : kControls)
+    if (c.kind != kLabel) by_tab[c.window][c.tab] = std::string(c.name);
+  std::map<std::string_view, std::vector<std::string>> orders;
+  for (const auto& [window, controls] : by_tab)
+    for (const auto& [tab, name] : controls) orders[window].push_back(name);
+  return orders;
 }
 
+TEST(FormTables, EveryWindowIsTheForms) {
+  ASSERT_EQ(window_layouts().size(), std::size(kWindows));
+  for (std::size_t k = 0; k < std::size(kWindows); ++k) {
+    const ExpectedWindow& e = kWindows[k];
+    const WindowLayout& w = window_layouts()[k];
+    SCOPED_TRACE(std::string(e.name));
+    EXPECT_EQ(w.name, e.name);
+    EXPECT_EQ(w.caption, e.caption);
+    EXPECT_EQ(std::tie(w.left, w.top, w.width, w.height), std::tie(e.left, e.top, e.width, e.height));
+    EXPECT_EQ(w.background, kLightGrey);
+    EXPECT_EQ(w.font.face, e.face);
+    EXPECT_EQ(w.font.points, e.points);
+    EXPECT_EQ(w.border, e.border);
+    EXPECT_EQ(w.state, e.state);
+  }
+}
+
+TEST(FormTables, EveryControlIsTheForms) {
+  ASSERT_FALSE(kMakerLine.empty());
+  ASSERT_EQ(control_layouts().size(), std::size(kControls));
+  for (const ExpectedControl& e : kControls) {
+    SCOPED_TRACE(std::string(e.window) + "." + std::string(e.name) + " " + std::to_string(e.element));
+    const ControlLayout* found = nullptr;
+    for (const ControlLayout& c : controls_of(e.window))
+      if (c.name == e.name && c.element == e.element) found = &c;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->kind, e.kind);
+    EXPECT_EQ(found->text, e.text);
+    EXPECT_EQ(std::tie(found->left, found->top, found->width, found->height),
+              std::tie(e.left, e.top, e.width, e.height));
+    EXPECT_EQ(found->font.face, e.face);
+    EXPECT_EQ(found->font.points, e.points);
+    EXPECT_EQ(found->text_colour, e.text_colour);
+    EXPECT_EQ(found->background, e.background);
+    EXPECT_EQ(found->alignment, e.alignment);
+    EXPECT_EQ(found->tab, e.tab);
+    EXPECT_EQ(found->visible, e.visible);
+    EXPECT_EQ(found->scroll_bars, e.scroll_bars);
+  }
+}
+
+// What holds for the tables whatever their rows: names, grouping, tab numbering and places.
 TEST(FormTables, NamesAreUniqueAndEveryControlBelongsToAWindow) {
   std::set<std::string_view> windows;
   for (const WindowLayout& w : window_layouts()) EXPECT_TRUE(windows.insert(w.name).second) << w.name;
@@ -49,47 +178,6 @@ TEST(FormTables, NamesAreUniqueAndEveryControlBelongsToAWindow) {
   EXPECT_EQ(control_object_name("Label1", -1), "Label1");
 }
 
-TEST(FormTables, CaptionsAreTheProgramsOwnTexts) {
-  std::map<std::string_view, std::string_view> window_captions;
-  for (const WindowLayout& w : window_layouts()) window_captions[w.name] = w.caption;
-  EXPECT_EQ(window_captions["OP"], "ＰＡＶＵ for WIN ver1.02");
-  EXPECT_EQ(window_captions["YS"], "ＰＡＶＵ for WIN ver1.02");
-  EXPECT_EQ(window_captions["KAISAI"], "ＰＡＶＵ for WIN  ver1.02");  // two blanks before ver1.02
-  EXPECT_EQ(window_captions["YOSOU"], "ＰＡＶＵ for WIN ver1.00");
-  EXPECT_EQ(window_captions["SHO"], "詳細");
-  EXPECT_EQ(window_captions["KA"], "買い目表示");
-
-  struct Case { std::string_view window, control; int element; std::string_view text; };
-  const Case cases[] = {
-      {"OP", "C1", -1, "予想"},
-      {"OP", "C3", -1, "終了"},
-      {"OP", "Label2", -1, "競馬予想ソフト"},
-      {"YS", "Label1", -1, "開催日選択"},
-      {"YS", "Text1", -1, "＊．＊"},
-      {"YS", "Command2", -1, "中断"},
-      {"KAISAI", "Command1", -1, "実 行"},
-      {"KAISAI", "Command2", -1, "戻 る"},
-      {"KAISAI", "Label1", 0, ""},
-      {"KAISAI", "Label1", 1, "ＰＡＶＵ for WIN ver1.02"},
-      {"KAISAI", "Label2", -1, "予想を開始する場合は実行をクリックして下さい"},
-      {"YOSOU", "Label1", -1, "ＰＡＶＵ for WIN ver1.00"},
-      {"YOSOU", "Label2", -1, "予想中ですしばらくお待ち下さい"},
-      {"SHO", "Command15", -1, "買い目"},
-      {"SHO", "Command13", -1, "終了"},
-      {"SHO", "Command14", -1, "戻る"},
-      {"SHO", "Text1", -1, ""},
-      {"KA", "Command1", -1, "戻る"},
-      {"KA", "Command2", -1, "詳細"},
-      {"KA", "Command3", -1, "終了"},
-      {"KA", "Text1", -1, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(caption_of(c.window, c.control, c.element), c.text) << c.window << "." << c.control;
-  // The banner: the product line, then the maker's line.
-  const std::string banner = caption_of("OP", "Label1");
-  EXPECT_TRUE(banner.starts_with("「ＰＡＶＵ for WIN ver1.02」\n")) << banner;
-  EXPECT_GT(banner.size(), std::string_view("「ＰＡＶＵ for WIN ver1.02」\n").size());
-}
-
 TEST(FormTables, TabOrderNumbersEachWindowsControlsFromZero) {
   for (const WindowLayout& w : window_layouts()) {
     std::set<int> tabs;
@@ -100,102 +188,23 @@ TEST(FormTables, TabOrderNumbersEachWindowsControlsFromZero) {
   }
 }
 
-TEST(FormTables, PlacesAndSizesAreTheFormsTwips) {
-  struct Case { std::string_view window; int left, top, width, height; Border border; };
-  const Case windows[] = {
-      {"OP", 1125, 1245, 7335, 3510, Border::fixed_single}, {"YS", 1440, 510, 6105, 4965, Border::fixed_single},
-      {"KAISAI", 780, 1215, 8100, 3750, Border::sizable},   {"YOSOU", 1170, 2760, 7140, 1755, Border::sizable},
-      {"SHO", 210, 570, 8670, 4740, Border::sizable},       {"KA", 795, 1350, 8655, 4290, Border::sizable},
-  };
-  for (const Case& c : windows) {
-    const WindowLayout* w = find_window_layout(c.window);
-    ASSERT_NE(w, nullptr) << c.window;
-    EXPECT_EQ(std::tie(w->left, w->top, w->width, w->height), std::tie(c.left, c.top, c.width, c.height)) << c.window;
-    EXPECT_EQ(w->border, c.border) << c.window;
-    EXPECT_EQ(w->background, kLightGrey) << c.window;
-    EXPECT_EQ(w->state, c.window == "YOSOU" ? WindowState::hidden_and_disabled : WindowState::normal);
-  }
-  struct Font { std::string_view window, face; double points; };
-  const Font fonts[] = {{"OP", "", 0},          {"YS", "", 0},          {"KAISAI", "ＭＳ ゴシック", 13.5},
-                        {"YOSOU", "ＭＳ 明朝", 18}, {"SHO", "ＭＳ 明朝", 8.25}, {"KA", "", 0}};
-  for (const Font& f : fonts) {
-    EXPECT_EQ(find_window_layout(f.window)->font.face, f.face) << f.window;
-    EXPECT_EQ(find_window_layout(f.window)->font.points, f.points) << f.window;
-  }
-  // Every control starts inside its window.
+TEST(FormTables, EveryControlStartsInsideItsWindow) {
   for (const ControlLayout& c : control_layouts()) {
     const WindowLayout* w = find_window_layout(c.window);
+    ASSERT_NE(w, nullptr) << c.window;
     EXPECT_GT(c.width, 0);
     EXPECT_GT(c.height, 0);
     EXPECT_LT(c.left + c.width, w->width + 200) << c.window << "." << c.name;
     EXPECT_LT(c.top, w->height) << c.window << "." << c.name;
   }
-  // Twips to pixels: 15 a pixel at 96 dots per inch, 12 at 120.
+}
+
+TEST(FormTables, TwipsToPixels) {
+  // 15 a pixel at 96 dots per inch, 12 at 120.
   EXPECT_EQ(twips_to_pixels(7335, 96), 489);
   EXPECT_EQ(twips_to_pixels(3510, 96), 234);
   EXPECT_EQ(twips_to_pixels(1440, 120), 120);
   EXPECT_EQ(twips_to_pixels(8, 96), 1);  // half a pixel and more rounds up
-}
-
-TEST(FormTables, EveryControlsPlaceSizeFontAndColoursAreTheForms) {
-  // Typed from the forms, window by window; an empty face is the default font, an empty colour the
-  // control's default.
-  constexpr std::optional<Rgb> kDefault, kRed = Rgb{255, 0, 0}, kBlue = Rgb{0, 0, 255},
-                                         kOrange = Rgb{255, 128, 0}, kPeach = Rgb{255, 224, 192}, kGrey = kLightGrey;
-  constexpr Alignment kC = Alignment::centred, kL = Alignment::left;
-  struct Row {
-    std::string_view window, name;
-    int element, left, top, width, height;
-    std::string_view face;
-    double points;
-    std::optional<Rgb> text_colour, background;
-    Alignment alignment;
-  };
-  const Row rows[] = {
-      {"OP", "Label1", -1, 480, 1080, 6615, 735, "ＭＳ ゴシック", 18, kRed, kGrey, kC},
-      {"OP", "C1", -1, 1680, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kDefault, kL},
-      {"OP", "C3", -1, 4080, 2400, 1695, 615, "ＭＳ 明朝", 18, kDefault, kPeach, kL},
-      {"OP", "Label2", -1, 360, 720, 6975, 375, "ＭＳ ゴシック", 18, kRed, kGrey, kC},
-      {"YS", "LIST1", -1, 600, 1200, 3255, 3630, "ＭＳ 明朝", 18, kDefault, kDefault, kL},
-      {"YS", "Label1", -1, 1200, 120, 2055, 495, "ＭＳ 明朝", 18, kBlue, kGrey, kC},
-      {"YS", "Text1", -1, 600, 600, 3255, 495, "ＭＳ ゴシック", 18, kDefault, kDefault, kL},
-      {"YS", "Command2", -1, 4320, 4200, 1455, 615, "System", 13.5, kDefault, kDefault, kL},
-      {"KAISAI", "Command1", -1, 600, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL},
-      {"KAISAI", "Command2", -1, 4920, 3000, 2415, 495, "ＭＳ ゴシック", 13.5, kDefault, kDefault, kL},
-      {"KAISAI", "Label1", 0, 120, 1200, 7815, 375, "ＭＳ ゴシック", 13.5, kOrange, kGrey, kC},
-      {"KAISAI", "Label1", 1, 1080, 120, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey, kC},
-      {"KAISAI", "Label2", -1, 840, 2280, 6015, 375, "ＭＳ 明朝", 13.5, kDefault, kGrey, kC},
-      {"YOSOU", "Label2", -1, 720, 960, 5775, 375, "ＭＳ 明朝", 13.5, kDefault, kGrey, kC},
-      {"YOSOU", "Label1", -1, 960, 360, 5535, 495, "ＭＳ ゴシック", 18, kBlue, kGrey, kC},
-      {"SHO", "Command15", -1, 120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
-      {"SHO", "Command13", -1, 6120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
-      {"SHO", "Text1", -1, 120, 240, 8535, 3855, "", 0, kDefault, kDefault, kL},
-      {"SHO", "Command14", -1, 3120, 4200, 2295, 375, "", 0, kDefault, kDefault, kL},
-      {"KA", "Text1", -1, 240, 240, 8175, 3255, "", 0, kDefault, kDefault, kL},
-      {"KA", "Command1", -1, 600, 3840, 2055, 375, "", 0, kDefault, kDefault, kL},
-      {"KA", "Command2", -1, 3360, 3840, 2055, 375, "", 0, kDefault, kDefault, kL},
-      {"KA", "Command3", -1, 6120, 3840, 2055, 390, "", 0, kDefault, kDefault, kL},
-  };
-  ASSERT_EQ(control_layouts().size(), std::size(rows));
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.window) + "." + std::string(row.name) + " " + std::to_string(row.element));
-    const ControlLayout* found = nullptr;
-    for (const ControlLayout& c : controls_of(row.window))
-      if (c.name == row.name && c.element == row.element) found = &c;
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(std::tie(found->left, found->top, found->width, found->height),
-              std::tie(row.left, row.top, row.width, row.height));
-    EXPECT_EQ(found->font.face, row.face);
-    EXPECT_EQ(found->font.points, row.points);
-    EXPECT_EQ(found->text_colour, row.text_colour);
-    EXPECT_EQ(found->background, row.background);
-    EXPECT_EQ(found->alignment, row.alignment);
-  }
-}
-
-TEST(FormTables, OnlyKaisaisInstructionStartsHidden) {
-  for (const ControlLayout& c : control_layouts())
-    EXPECT_EQ(c.visible, !(c.window == "KAISAI" && c.name == "Label2")) << c.window << "." << c.name;
 }
 
 // The widgets built from the tables, at the offscreen platform's 96 dots per inch.
@@ -283,17 +292,8 @@ TEST(FormWidgets, TheOldJapaneseFacesAreDrawnWithIpaFonts) {
   EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("W")), metrics.horizontalAdvance(QStringLiteral("i")));
 }
 
-// Each window's controls that take the focus, in the tab order of the forms (typed from them).
-const std::map<std::string_view, std::vector<std::string>> kTabOrders = {
-    {"OP", {"C1", "C3"}},
-    {"YS", {"LIST1", "Text1", "Command2"}},
-    {"KAISAI", {"Command1", "Command2"}},
-    {"SHO", {"Command15", "Command13", "Text1", "Command14"}},
-    {"KA", {"Text1", "Command1", "Command2", "Command3"}},
-};
-
 TEST(FormWidgets, FocusFollowsTheTabOrderAndSkipsLabels) {
-  for (const auto& [window, order] : kTabOrders) {
+  for (const auto& [window, order] : tab_orders()) {
     Form form(*find_window_layout(window), {});
     QWidget* at = form.control(order.front());
     for (std::size_t i = 1; i <= order.size(); ++i) {
@@ -351,7 +351,7 @@ TEST(FormWidgets, EveryButtonPressesWithEnterOrSpaceWhenItHasTheFocus) {
 }
 
 TEST(FormWidgets, TabWalksEveryWindowsTabOrderThroughTheTextBoxes) {
-  for (const auto& [window, order] : kTabOrders) {
+  for (const auto& [window, order] : tab_orders()) {
     Form form(*find_window_layout(window), {});
     show_active(form);
     // The window's first control holds the focus when it opens.

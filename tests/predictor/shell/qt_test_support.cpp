@@ -1,13 +1,11 @@
 #include "qt_test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTest>
 
-#include "predictor/shell/application.h"
 #include "predictor/shell/form.h"
 #include "predictor/shell/shell.h"
 
@@ -15,48 +13,45 @@ namespace pavu::test {
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "pavu_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-    prepare_application(*app_);
-  }
-  void TearDown() override {
-    flush_unloaded_windows();
-    app_.reset();
-  }
+std::function<void(const std::string&)>& failed_step() {
+  static std::function<void(const std::string&)> report;
+  return report;
+}
 
- private:
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+void fail_step(const std::string& what) {
+  if (failed_step()) failed_step()(what);
+}
 
 }  // namespace
 
+void report_failed_steps_by(std::function<void(const std::string& what)> report) { failed_step() = std::move(report); }
+
 bool wait_until(const std::function<bool()>& condition, int milliseconds) {
-  return QTest::qWaitFor(condition, milliseconds);
+  const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
+  while (!condition()) {
+    if (deadline.hasExpired()) return condition();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    flush_unloaded_windows();
+  }
+  return true;
 }
 
 void flush_unloaded_windows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 QWidget* user_control(Shell& shell, std::string_view window, std::string_view control, int element) {
   Form* form = shell.loaded(window);
+  const std::string name = std::string(window) + "." + std::string(control);
   if (!form) {
-    ADD_FAILURE() << window << " is not loaded";
+    fail_step(std::string(window) + " is not loaded");
     return nullptr;
   }
   QWidget* widget = form->control(control, element);
   if (!widget) {
-    ADD_FAILURE() << window << " has no control " << control;
+    fail_step(std::string(window) + " has no control " + std::string(control));
     return nullptr;
   }
   if (!form->isVisible() || !widget->isVisible() || !widget->isEnabled()) {
-    ADD_FAILURE() << window << "." << control << " is not there for the user to use";
+    fail_step(name + " is not there for the user to use");
     return nullptr;
   }
   return widget;
@@ -75,7 +70,7 @@ QPoint entry_centre(QListWidget* list, int row) {
 QListWidget* entry_list(Shell& shell, int row) {
   auto* list = dynamic_cast<QListWidget*>(user_control(shell, "YS", "LIST1"));
   if (list && (row < 0 || row >= list->count())) {
-    ADD_FAILURE() << "the list has no entry " << row;
+    fail_step("the list has no entry " + std::to_string(row));
     return nullptr;
   }
   return list;

@@ -1,10 +1,13 @@
-// What the window tests share: one QApplication for the test program (created before the first test,
-// set up as the real program sets it up), waiting for a condition while events run, and the user's
-// clicks on the windows' controls.
+// What the window tests and the window benchmark share: waiting for a condition while events run, and
+// the user's clicks on the windows' controls. A step the user could not take (a control that is not
+// there) is reported through the failure set here: a test failure in the test program (whose
+// environment, qt_test_environment.cpp, also makes its one QApplication), the end of the program in the
+// benchmark.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace pavu {
@@ -14,13 +17,17 @@ class Shell;
 
 namespace pavu::test {
 
-// Processes events until the condition holds or the time runs out; returns the condition.
+void report_failed_steps_by(std::function<void(const std::string& what)> report);
+
+// Processes events, and deletes the windows unloaded, until the condition holds or the time runs out;
+// returns the condition. It looks again as soon as the events are processed, without sleeping between
+// looks, so that a wait the benchmark times is not lengthened by it.
 bool wait_until(const std::function<bool()>& condition, int milliseconds = 3000);
 
 // Deletes the windows that were unloaded, which Qt otherwise leaves to its event loop.
 void flush_unloaded_windows();
 
-// A visible, enabled control of a visible window, or a test failure.
+// A visible, enabled control of a visible window, or a failed step (and nullptr).
 QWidget* user_control(Shell& shell, std::string_view window, std::string_view control, int element = -1);
 
 // A left click on a command button of a window, as the user does it.

@@ -3,6 +3,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 pavu_add_test(NAME window_tests
   SOURCES
+    qt_test_environment.cpp
     qt_test_support.cpp
     fixture_day.cpp
     form_tables_test.cpp

@@ -1,11 +1,11 @@
-#include "tools/model/reproducible_math.h"
+#include "common/reproducible_math.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-namespace pavu::model {
+namespace pavu {
 
 namespace {
 
@@ -62,4 +62,4 @@ double log_of(double x) {
   return e * kLn2High + (log_m + e * kLn2Low);
 }
 
-}  // namespace pavu::model
+}  // namespace pavu

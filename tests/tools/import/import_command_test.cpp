@@ -1,0 +1,166 @@
+// pavu-import over small tables: a bad row spoils its own day only and is named by file, line and
+// column; tracks outside the JRA are counted and left out; pairs the importer did not write are kept;
+// the converter's lock keeps the importer out.
+#include "tools/import/import_command.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/sjis.h"
+#include "tests/support/temp_folder.h"
+#include "tools/import/data_folder_filing.h"
+
+namespace pavu::import {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome import(const test::TempFolder& folder, std::vector<std::string> words) {
+  std::vector<std::string> all = {"--data", (folder / "days").string()};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<std::string_view> views(all.begin(), all.end());
+  std::ostringstream out, err;
+  int status = run_import(views, out, err);
+  return {status, out.str(), err.str()};
+}
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+const std::string kHeader = "日付,競馬場,R,コース,クラス,条件,馬番,馬名,斤量\n";
+// Two days of entries at 中山, one race each; line 2 to 5 are day 6, lines 6 to 9 day 7.
+std::string entries(int bad_line = 0, const std::string& bad_row = {}) {
+  std::string table = kHeader;
+  const char* names[] = {"アカ", "アオ", "キイロ", "シロ"};
+  int line = 2;
+  for (int day : {6, 7})
+    for (int h = 0; h < 4; ++h, ++line)
+      table += line == bad_line ? bad_row + "\n"
+                                : "2024/01/0" + std::to_string(day) + ",中山,1,芝1600,未勝利,3歳," + std::to_string(h + 1) +
+                                      "," + names[h] + std::to_string(day) + ",56\n";
+  return table;
+}
+
+TEST(PavuImport, EntriesBecomeDaysToPredict) {
+  test::TempFolder folder;
+  write(folder / "t.csv", entries());
+  Outcome o = import(folder, {(folder / "t.csv").string()});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "中山24年01月06日  R2401066.JRA  H2401066.JRA\n中山24年01月07日  R2401076.JRA  H2401076.JRA\n"
+                   "2 days written, 0 skipped\n");
+  EXPECT_EQ(read_file(folder / "days" / std::string(kImportedDaysList)), "2401066\r\n2401076\r\n");
+}
+
+TEST(PavuImport, ABadRowIsNamedAndSpoilsOnlyItsDay) {
+  struct Case {
+    int line;
+    std::string row;
+    std::string message;  // the start of the one line said, after the file name
+  };
+  const Case cases[] = {
+      {3, "2024/13/06,中山,1,芝1600,未勝利,3歳,2,アオ6,56", ":3: 日付: \"2024/13/06\" is no date"},
+      {3, "2024/01/06,中山,1,芝1600,未勝利,3歳,x,アオ6,56", ":3: 馬番: \"x\" is no horse number"},
+      {3, "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アカ6,56", ":3: 馬名: \"アカ6\" is entered twice in race 1"},
+      {3, "2024/01/06,中山,1,芝1600,未勝利,3歳,1,アオ6,56", ":3: 馬番: horse number 1 is given twice"},
+      {3, "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アオ6,5.5.5", ":3: 斤量: \"5.5.5\" is no weight carried"},
+      {3, "2024/01/06,中山,x,芝1600,未勝利,3歳,2,アオ6,56", ":3: R: \"x\" is no race number"},
+      {3, "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アオイソラノムコウニ,56", ":3: 馬名: \"アオイソラノムコウニ\" is longer than 18 bytes"},
+      {2, "2024/01/06,中山,1,砂1600,未勝利,3歳,1,アカ6,56", ":2: コース: \"砂1600\" is no course"},
+      {2, "2024/01/06,中山,1,芝1600,特別,3歳,1,アカ6,56", ":2: クラス: \"特別\" is no class"},
+      {2, "2024/01/06,中山,1,芝1600,未勝利,5歳以上,1,アカ6,56", ":2: 条件: \"5歳以上\" is no age condition"},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    const std::string table = (folder / "t.csv").string();
+    write(table, entries(c.line, c.row));
+    Outcome o = import(folder, {table});
+    EXPECT_EQ(o.status, 1) << c.row;
+    EXPECT_EQ(o.err.find("pavu-import: " + table + c.message), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    if (c.message.find("日付") == std::string::npos) {
+      EXPECT_NE(o.err.find("中山24年01月06日 is not written"), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(fs::exists(folder / "days" / "R2401066.JRA")) << c.row;
+    EXPECT_TRUE(fs::exists(folder / "days" / "R2401076.JRA")) << c.row;
+    EXPECT_NE(o.out.find("1 day written, 1 skipped"), std::string::npos) << o.out;
+  }
+}
+
+TEST(PavuImport, HorsesOfOneNameAreToldApartByTheirId) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, "日付,競馬場,R,コース,クラス,条件,馬番,馬名,馬ID,斤量\n"
+               "2024/01/06,中山,1,芝1600,未勝利,3歳,1,アカ,2021100001,56\n"
+               "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アカ,2021100002,56\n");
+  Outcome o = import(folder, {table});
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
+TEST(PavuImport, TracksOutsideTheJraAreCountedAndLeftOut) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, "日付,競馬場,R,コース,馬場,クラス,条件,馬番,馬名,着順,タイム,斤量\n"
+               "2024/01/03,大井,11,ダ2000,良,オープン,3歳以上,1,アカ,1,2:05.1,57\n"
+               "2024/01/06,中山,11,芝2000,,オープン,3歳以上,1,アカ,,,57\n"
+               "2024/01/06,中山,11,芝2000,,オープン,3歳以上,2,アオ,,,57\n");
+  Outcome o = import(folder, {table});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("1 day written, 0 skipped; 1 race at tracks outside the JRA left out (1 day)"), std::string::npos)
+      << o.out;
+  // アカ's record holds no start: its race at 大井 cannot stand in a past-race block.
+  const std::string horses = read_file(folder / "days" / "H2401066.JRA");
+  EXPECT_EQ(horses.substr(361, 48), std::string(48, '0'));
+  EXPECT_EQ(horses.find("\r\n"), 637u);
+}
+
+TEST(PavuImport, KeepsPairsItDidNotWriteUnlessAskedToReplace) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, entries());
+  fs::create_directories(folder / "days");
+  write(folder / "days" / "R2401066.JRA", "the converter's\r\n");
+  Outcome kept = import(folder, {table});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_NE(kept.err.find("R2401066.JRA: not written by pavu-import, kept as it is"), std::string::npos) << kept.err;
+  EXPECT_EQ(read_file(folder / "days" / "R2401066.JRA"), "the converter's\r\n");
+  EXPECT_FALSE(fs::exists(folder / "days" / "H2401066.JRA"));
+  EXPECT_TRUE(fs::exists(folder / "days" / "R2401076.JRA"));
+  // A day it wrote itself is replaced by a new import; the other only with --replace.
+  EXPECT_EQ(import(folder, {table}).status, 1);
+  Outcome replaced = import(folder, {"--replace", table});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_NE(read_file(folder / "days" / "R2401066.JRA"), "the converter's\r\n");
+  EXPECT_EQ(import(folder, {table}).status, 0);
+  // No temporary or kept-aside file is left.
+  for (const auto& entry : fs::directory_iterator(folder / "days"))
+    EXPECT_TRUE(entry.path().extension() == ".JRA" || entry.path().extension() == ".LST") << entry.path();
+}
+
+TEST(PavuImport, TheConvertersLockKeepsItOut) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, entries());
+  fs::create_directories(folder / "days");
+  int fd = ::open((folder / "days").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  Outcome o = import(folder, {table});
+  ::close(fd);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find(std::string(kFolderInUse)), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(folder / "days" / "R2401066.JRA"));
+}
+
+}  // namespace
+}  // namespace pavu::import

@@ -1,0 +1,48 @@
+// Filing imported meeting days into a data folder, by the converter's rules: while it writes, it holds
+// the lock the converter takes on its folder, so that neither files into the folder while the other
+// does; each file is written whole under a temporary name and renamed, and a day's old race-card and
+// horse-record files are replaced only by a whole new pair. The folder keeps a list of the days the
+// importer wrote (kImportedDaysList); a pair it did not write, the converter's or the user's, is left
+// as it is unless replacing is asked for.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace pavu::import {
+
+inline constexpr std::string_view kImportedDaysList = "IMPORTED.LST";
+inline constexpr std::string_view kFolderInUse = "the data folder is in use by the converter or another import";
+
+class DataFolderFiling {
+ public:
+  // Opens (creating when missing) and locks the folder; reads the list. Throws FileError naming the
+  // folder when it cannot be opened, kFolderInUse when another holds its lock.
+  DataFolderFiling(std::string sjis_folder, bool replace_any);
+  ~DataFolderFiling();
+  DataFolderFiling(const DataFolderFiling&) = delete;
+  DataFolderFiling& operator=(const DataFolderFiling&) = delete;
+
+  enum class Outcome { filed, kept };
+  // Files the day's pair. `kept`: a file of the pair stands there that the importer did not write
+  // (and replacing is not asked for); nothing is changed. Throws FileError when a file cannot be
+  // written or renamed; the old pair is then as it was.
+  Outcome file_day(const std::string& meeting_code, std::string_view race_cards, std::string_view horse_records);
+  // Makes what was filed durable: one sync of the folder's file system at the end rather than one per
+  // file, which would cost a season of thousands of days more than its writing. Throws FileError.
+  void finish();
+
+  // The name a message gives for a file of the folder.
+  std::string shown(std::string_view name) const;
+
+ private:
+  bool stands(const std::string& name) const;
+
+  std::string folder_;  // Shift-JIS path prefix, ending in "/" unless empty
+  int fd_ = -1;
+  bool replace_any_;
+  std::set<std::string> imported_;
+};
+
+}  // namespace pavu::import

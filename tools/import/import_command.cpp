@@ -1,0 +1,115 @@
+#include "tools/import/import_command.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "common/data_file_names.h"
+#include "common/failure.h"
+#include "common/meeting_code.h"
+#include "common/sjis.h"
+#include "common/text_file.h"
+#include "tools/import/data_folder_filing.h"
+#include "tools/import/imported_days.h"
+#include "tools/import/race_table.h"
+
+namespace pavu::import {
+
+const cli::Program kImportProgram = {
+    .name = "pavu-import",
+    .synopsis = "pavu-import [OPTION]... TABLE...",
+    .description =
+        "Makes meeting days from race tables (CSV, one row per runner per race, with a header row) and\n"
+        "writes each day's R<code>.JRA and H<code>.JRA into the data folder, for the predictor, pavu-run\n"
+        "and pavu-backtest. Rows without a finishing position and a time are entries: their days are\n"
+        "the days to predict, each runner's horse record made from its rows in earlier races of all the\n"
+        "tables given. With --season every day of the tables is written, as pavu-sample --season writes\n"
+        "its days. Columns are found by their header names (日付, 競馬場, R, コース, 馬場, クラス, 条件, 馬番,\n"
+        "馬名, 着順, タイム, 斤量, 人気, 単勝, 馬ID … or date, course, race, name, finish, time, weight,\n"
+        "popularity, odds …), in any order; other columns are not read.\n",
+    .operands = "  TABLE                  a race table in CSV: UTF-8 (with or without a byte-order mark)\n"
+                "                         or code page 932, told apart by the bytes themselves\n",
+    .epilogue =
+        "The data folder keeps the list of the days pavu-import wrote in IMPORTED.LST. A row that cannot be\n"
+        "read gets a line naming the file, the line and the column, and its day is not written; races at\n"
+        "tracks outside the ten JRA racecourses are left out and counted.\n"
+        "Exit status: 0 when every day was written and every row read, 1 when a day was not written or a\n"
+        "row not read, 2 when the command line is wrong.\n",
+};
+
+int run_import(const std::vector<std::string_view>& words, std::ostream& out, std::ostream& err) {
+  std::string data_folder = ".";
+  bool season = false, replace = false;
+  Encoding encoding = Encoding::automatic;
+  const cli::Option options[] = {
+      {"data", "DIR", "folder to write the days into (default: the current directory)", cli::text(data_folder)},
+      {"season", {},
+       "write every meeting day of the tables, each with horse records of the\n"
+       "races before it, so that later days' records carry its results (for\n"
+       "pavu-backtest, its --fit and --model)",
+       cli::flag(season)},
+      {"replace", {}, "also replace days' files that pavu-import did not write (the converter's)", cli::flag(replace)},
+      {"encoding", "ENC", "read the tables as utf-8 or cp932 instead of telling by their bytes",
+       [&encoding](std::string_view value) {
+         std::optional<Encoding> named = encoding_named(value);
+         if (!named) return std::string("needs utf-8 or cp932");
+         encoding = *named;
+         return std::string();
+       }},
+  };
+  cli::CommandLine line = cli::read_command_line(kImportProgram, options, words);
+  if (line.reading == cli::Reading::run && line.operands.empty()) {
+    line.reading = cli::Reading::error;
+    line.message = "needs one or more race tables (CSV files)";
+  }
+  if (line.reading != cli::Reading::run) return cli::answer(kImportProgram, line.reading, line.message, out, err);
+
+  std::size_t written = 0, skipped = 0;
+  try {
+    RaceTable table([&err](const std::string& problem) { err << "pavu-import: " << problem << "\n"; });
+    for (const std::string& operand : line.operands) {
+      const std::string path = system_path_text(operand);
+      table.read_file(os_name(path), path_text(path), encoding);
+    }
+    table.finish();
+    for (const auto& [key, day] : table.days())
+      if (day.spoiled && is_day_to_write(day, season)) ++skipped;
+
+    DataFolderFiling folder(system_path_text(data_folder), replace);
+    make_days(table, season, [&](ImportedDay& day) {
+      const std::string cards = race_card_file_name(day.code);
+      try {
+        if (folder.file_day(day.code, day.race_cards, day.horse_records) == DataFolderFiling::Outcome::kept) {
+          err << "pavu-import: " << folder.shown(cards) << ": not written by pavu-import, kept as it is (--replace replaces it); "
+              << day_text(day.key) << " is not written\n";
+          ++skipped;
+          return;
+        }
+      } catch (const std::exception& error) {
+        err << "pavu-import: " << failure_text(error) << "; " << day_text(day.key) << " is not written\n";
+        ++skipped;
+        return;
+      }
+      ++written;
+      out << day_text(day.key) << "  " << cards << "  " << horse_record_file_name(day.code) << "\n";
+    });
+    folder.finish();
+    out << written << (written == 1 ? " day" : " days") << " written, " << skipped << " skipped";
+    if (table.problems() > 0) out << "; " << table.problems() << (table.problems() == 1 ? " row" : " rows") << " not read";
+    if (table.outside_races() > 0)
+      out << "; " << table.outside_races() << (table.outside_races() == 1 ? " race" : " races")
+          << " at tracks outside the JRA left out (" << table.outside_days() << (table.outside_days() == 1 ? " day)" : " days)");
+    out << "\n";
+    out.flush();
+    if (!out) {
+      err << "pavu-import: standard output could not be written\n";
+      return 1;
+    }
+    return skipped > 0 || table.problems() > 0 ? 1 : 0;
+  } catch (const std::exception& error) {
+    err << "pavu-import: " << failure_text(error) << "\n";
+    return 1;
+  }
+}
+
+}  // namespace pavu::import

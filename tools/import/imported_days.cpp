@@ -1,0 +1,184 @@
+#include "tools/import/imported_days.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/racecourse.h"
+#include "common/sjis.h"
+#include "tools/sample/fixed_record.h"
+#include "tools/sample/jra_layout.h"
+#include "tools/sample/past_run.h"
+
+namespace pavu::import {
+
+namespace {
+
+using sample::FixedRecord;
+namespace card = sample::race_card;
+
+// The most recent races a horse record holds in its past-race blocks.
+constexpr std::size_t kBlocks = 5;
+
+struct HorseState {
+  sample::RecordCounts counts{};
+  std::array<std::uint32_t, kBlocks> recent{};  // runner rows, most recent first
+  std::uint8_t recent_count = 0;
+};
+
+// A meeting or day number above 9 does not fit its one character: written as 9 (no part of the
+// prediction reads it).
+int one_digit(int number) { return std::min(number, 9); }
+
+sample::DateFields date_fields_of(const TableRace& race) {
+  return {race.date / 10000 % 100, race.date / 100 % 100, race.date % 100, one_digit(race.meeting_number),
+          one_digit(race.day_number)};
+}
+
+bool is_turf_or_steeplechase(int track) { return track <= 22 || track >= 51; }
+
+// The four class codes: the race's own in the place its breed and age code reads (3-year-olds first,
+// 4-year-olds and 4-year-olds and up second, 5-year-olds and up third), the others blank.
+std::string class_codes(const TableRace& race) {
+  std::string codes(12, ' ');
+  if (race.class_code.empty()) return codes;
+  const int age = race.breed_and_age % 10;
+  const std::size_t slot = age == 1 ? 0 : age == 4 ? 2 : 1;
+  codes.replace(slot * 3, 3, race.class_code);
+  return codes;
+}
+
+std::string race_card_line(const TableRace& race, int entered) {
+  FixedRecord line(card::kLength);
+  line.put(card::kCourseCode, race.course_number);
+  line.put(card::kYear, race.date / 10000 % 100);
+  line.put(card::kMeetingNumber, one_digit(race.meeting_number));
+  line.put(card::kDayNumber, one_digit(race.day_number));
+  line.put(card::kRaceNumber, race.race_number);
+  line.put(card::kMonthDay, race.date % 10000);
+  line.put(card::kStartHour, race.start_hour);
+  line.put(card::kStartMinute, race.start_minute);
+  line.put(card::kRaceName, std::string(cut_whole_chars(race.name.empty() ? race.condition : race.name, card::kRaceName.width)));
+  line.put(card::kBreedAndAge, race.breed_and_age);
+  line.put(card::kClassCodes, class_codes(race));
+  line.put(card::kDistance, race.metres);
+  line.put(card::kTrackCode, race.track);
+  line.put(card::kRunners, entered);
+  return line.bytes();
+}
+
+std::string missing_race_line(const TableRace& day_race, int race_number) {
+  FixedRecord line(card::kLength);
+  line.put(card::kCourseCode, day_race.course_number);
+  line.put(card::kYear, day_race.date / 10000 % 100);
+  line.put(card::kMeetingNumber, one_digit(day_race.meeting_number));
+  line.put(card::kDayNumber, one_digit(day_race.day_number));
+  line.put(card::kRaceNumber, race_number);
+  line.put(card::kMonthDay, day_race.date % 10000);
+  line.put(card::kRunners, 0);
+  return line.bytes();
+}
+
+sample::PastRun past_run(const RaceTable& table, const TableRunner& runner) {
+  const TableRace& race = table.races()[runner.race];
+  sample::PastRun run;
+  run.course_number = race.course_number;
+  run.date = date_fields_of(race);
+  run.race_number = race.race_number;
+  run.distance = race.metres / 100;
+  run.track = race.track;
+  run.going = race.going;
+  run.runners = std::min(race.field_size > 0 ? race.field_size : race.starters, 99);
+  run.race_name = std::string(cut_whole_chars(race.name.empty() ? race.condition : race.name, sample::past_race::kRaceName.width));
+  run.horse_number = runner.number;
+  run.finished = runner.kind == RunnerKind::finished;
+  run.position = runner.position;
+  run.time_field = runner.time;
+  run.weight = runner.weight;
+  run.popularity = runner.popularity;
+  run.win_odds = static_cast<int>(runner.odds);
+  return run;
+}
+
+void add_to_record(HorseState& horse, const RaceTable& table, std::uint32_t row) {
+  const TableRunner& runner = table.runners()[row];
+  const TableRace& race = table.races()[runner.race];
+  const bool finished = runner.kind == RunnerKind::finished;
+  auto& count = horse.counts[static_cast<std::size_t>(sample::record_group(is_turf_or_steeplechase(race.track), race.going))]
+                            [static_cast<std::size_t>(sample::record_place(finished, runner.position))];
+  if (count < 999) ++count;
+  std::copy_backward(horse.recent.begin(), horse.recent.end() - 1, horse.recent.end());
+  horse.recent[0] = row;
+  horse.recent_count = static_cast<std::uint8_t>(std::min<std::size_t>(horse.recent_count + 1u, kBlocks));
+}
+
+void make_day(const RaceTable& table, const DayKey& key, const TableDay& day, const std::vector<HorseState>& horses,
+              ImportedDay& out) {
+  out.key = key;
+  out.code = day_code(key);
+  out.race_cards.clear();
+  out.horse_records.clear();
+  int next_number = 1;
+  for (std::uint32_t r : day.races) {
+    const TableRace& race = table.races()[r];
+    // A race the table does not hold is a line of the day's fields without runners, so that every race
+    // keeps its number and the day's heading its date.
+    for (; next_number < race.race_number; ++next_number) {
+      out.race_cards += missing_race_line(race, next_number);
+      out.race_cards += "\r\n";
+    }
+    next_number = race.race_number + 1;
+    auto [first, last] = table.runners_of(r);
+    int entered = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const TableRunner& runner = table.runners()[i];
+      if (runner.kind == RunnerKind::scratched) continue;
+      ++entered;
+      const HorseState& horse = horses[runner.horse];
+      sample::HorseLine line;
+      line.race_number = race.race_number;
+      line.horse_number = runner.number;
+      line.name.assign(runner.name.data(), runner.name.size());
+      line.weight = runner.weight;
+      line.counts = horse.counts;
+      for (std::size_t b = 0; b < horse.recent_count; ++b) line.past.push_back(past_run(table, table.runners()[horse.recent[b]]));
+      out.horse_records += sample::horse_record_line(line);
+      out.horse_records += "\r\n";
+    }
+    out.race_cards += race_card_line(race, entered);
+    out.race_cards += "\r\n";
+  }
+}
+
+}  // namespace
+
+bool is_day_to_write(const TableDay& day, bool season) { return season || day.has_entries; }
+
+void make_days(const RaceTable& table, bool season, const std::function<void(ImportedDay&)>& take) {
+  std::vector<HorseState> horses(table.horse_count());
+  ImportedDay out;
+  const auto& days = table.days();
+  // Days by date, then racecourse order (the map orders by course number, which is that order).
+  for (auto date_start = days.begin(); date_start != days.end();) {
+    auto date_end = date_start;
+    while (date_end != days.end() && date_end->first.date == date_start->first.date) ++date_end;
+    for (auto d = date_start; d != date_end; ++d)
+      if (!d->second.spoiled && is_day_to_write(d->second, season)) {
+        make_day(table, d->first, d->second, horses, out);
+        take(out);
+      }
+    // The day's races join the records of its runners for the days after it.
+    for (auto d = date_start; d != date_end; ++d)
+      for (std::uint32_t r : d->second.races) {
+        auto [first, last] = table.runners_of(r);
+        for (std::size_t i = first; i < last; ++i) {
+          const RunnerKind kind = table.runners()[i].kind;
+          if (kind == RunnerKind::finished || kind == RunnerKind::not_finished)
+            add_to_record(horses[table.runners()[i].horse], table, static_cast<std::uint32_t>(i));
+        }
+      }
+    date_start = date_end;
+  }
+}
+
+}  // namespace pavu::import

@@ -30,6 +30,9 @@ struct HorseState {
 // prediction reads it).
 int one_digit(int number) { return std::min(number, 9); }
 
+// A race number above 99 (a table's numbering of races beyond a day's own) in its two characters: 99.
+int two_digits(int number) { return std::min(number, 99); }
+
 sample::DateFields date_fields_of(const TableRace& race) {
   return {race.date / 10000 % 100, race.date / 100 % 100, race.date % 100, one_digit(race.meeting_number),
           one_digit(race.day_number)};
@@ -54,7 +57,7 @@ std::string race_card_line(const TableRace& race, int entered) {
   line.put(card::kYear, race.date / 10000 % 100);
   line.put(card::kMeetingNumber, one_digit(race.meeting_number));
   line.put(card::kDayNumber, one_digit(race.day_number));
-  line.put(card::kRaceNumber, race.race_number);
+  line.put(card::kRaceNumber, two_digits(race.race_number));
   line.put(card::kMonthDay, race.date % 10000);
   line.put(card::kStartHour, race.start_hour);
   line.put(card::kStartMinute, race.start_minute);
@@ -73,7 +76,7 @@ std::string missing_race_line(const TableRace& day_race, int race_number) {
   line.put(card::kYear, day_race.date / 10000 % 100);
   line.put(card::kMeetingNumber, one_digit(day_race.meeting_number));
   line.put(card::kDayNumber, one_digit(day_race.day_number));
-  line.put(card::kRaceNumber, race_number);
+  line.put(card::kRaceNumber, two_digits(race_number));
   line.put(card::kMonthDay, day_race.date % 10000);
   line.put(card::kRunners, 0);
   return line.bytes();
@@ -84,7 +87,7 @@ sample::PastRun past_run(const RaceTable& table, const TableRunner& runner) {
   sample::PastRun run;
   run.course_number = race.course_number;
   run.date = date_fields_of(race);
-  run.race_number = race.race_number;
+  run.race_number = two_digits(race.race_number);
   run.distance = race.metres / 100;
   run.track = race.track;
   run.going = race.going;
@@ -136,7 +139,7 @@ void make_day(const RaceTable& table, const DayKey& key, const TableDay& day, co
       ++entered;
       const HorseState& horse = horses[runner.horse];
       sample::HorseLine line;
-      line.race_number = race.race_number;
+      line.race_number = two_digits(race.race_number);
       line.horse_number = runner.number;
       line.name.assign(runner.name.data(), runner.name.size());
       line.weight = runner.weight;

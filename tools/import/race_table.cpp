@@ -15,6 +15,8 @@ namespace pavu::import {
 namespace {
 
 constexpr std::uint32_t kRefusedRace = 0xFFFFFFFF;
+// Days hold 12 races; tables of made-up days number the other races of a horse's record after them.
+constexpr int kLastRaceNumber = 999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -96,9 +98,9 @@ std::optional<int> time_of(std::string_view field) {
     rest.remove_prefix(colon + 1);
   }
   std::optional<long> seconds = tenths(rest);
-  if (!seconds || *seconds >= (colon != std::string_view::npos ? 600 : 6000) || *seconds == 0) return std::nullopt;
+  if (!seconds || *seconds >= (colon != std::string_view::npos ? 600 : 6000)) return std::nullopt;
   long total = minutes * 600L + *seconds;
-  if (total >= 6000) return std::nullopt;
+  if (total == 0 || total >= 6000) return std::nullopt;
   return static_cast<int>(total / 600 * 1000 + total % 600);
 }
 
@@ -257,8 +259,8 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   if (race_id.empty()) {
     std::string text = narrowed(field(Column::race_number));
     if (!text.empty() && (text.back() == 'R' || text.back() == 'r')) text.pop_back();
-    std::optional<int> number = whole(text, 1, 99);
-    if (!number) return bad(Column::race_number, quoted(field(Column::race_number)) + " is no race number from 1 to 99");
+    std::optional<int> number = whole(text, 1, kLastRaceNumber);
+    if (!number) return bad(Column::race_number, quoted(field(Column::race_number)) + " is no race number from 1 to 999");
     race_number = *number;
   }
 
@@ -321,7 +323,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   }
 
   // The race: its facts are read from its first row.
-  const std::uint64_t race_key = static_cast<std::uint64_t>(*date) * 10000 + static_cast<std::uint64_t>(key.course_number) * 100 +
+  const std::uint64_t race_key = static_cast<std::uint64_t>(*date) * 100000 + static_cast<std::uint64_t>(key.course_number) * 1000 +
                                  static_cast<std::uint64_t>(race_number);
   auto [found, added] = race_index_.try_emplace(race_key, static_cast<std::uint32_t>(races_.size()));
   if (added) {

@@ -98,12 +98,18 @@ ParsedSampleArguments parse_sample_arguments(const std::vector<std::string_view>
        "and every weight carried from 48.0 to 62.0 kg (242 days hold every pair); 18\n"
        "runners a race, none of a kind the predictor passes over",
        cli::flag(o.sweep)},
+      {"tables", "DIR",
+       "with --season: also write the season as race tables for pavu-import into DIR:\n"
+       "results.csv (every day but the last), entries.csv (the last day) and\n"
+       "payouts.csv, in UTF-8, and each again in code page 932 (-cp932.csv)",
+       cli::text(command.tables_folder)},
   };
   cli::CommandLine line = cli::read_command_line(kSampleProgram, options, arguments);
   auto fail = [](std::string message) { return ParsedSampleArguments{std::nullopt, cli::Reading::error, std::move(message)}; };
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
   if (no_form && !o.season) return fail("--no-form needs --season");
   if (o.sweep && o.season) return fail("--sweep makes days on their own, not a season");
+  if (command.tables_folder && !o.season) return fail("--tables needs --season");
   o.form = !no_form;
   return {command, cli::Reading::run, {}};
 }

@@ -16,6 +16,8 @@ namespace pavu::sample {
 struct SampleCommand {
   SampleOptions options;
   std::string folder = ".";  // UTF-8, as given
+  // With --tables: the folder the season's race tables go into (UTF-8, as given).
+  std::optional<std::string> tables_folder;
 };
 
 struct ParsedSampleArguments {

@@ -205,7 +205,7 @@ MeetingDayFiles generate_meeting_day(const SampleOptions& given, int index) {
 }
 
 std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder,
-                                            const std::function<void(const std::string& code)>& written) {
+                                            const std::function<void(const MeetingDayFiles& day)>& written) {
   std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   if (!prefix.empty()) {
     std::error_code error;
@@ -225,7 +225,7 @@ std::vector<std::string> write_meeting_days(const SampleOptions& options, const 
     horse_records.commit();
     race_cards.commit();
     codes.push_back(day.meeting_code);
-    if (written) written(day.meeting_code);
+    if (written) written(day);
   }
   return codes;
 }

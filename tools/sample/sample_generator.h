@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/sample/past_run.h"
 #include "tools/sample/sample_calendar.h"
 
 namespace pavu::sample {
@@ -53,6 +55,16 @@ struct SampleOptions {
 inline constexpr int kRacesPerDay = 12;
 inline constexpr long kSweepPairsPerDay = kRacesPerDay * 18 * 5;
 
+// A runner of a season's race as a race table tells it: what its horse-record line does not say of the
+// race it runs today.
+struct SampledRunner {
+  std::string name;                  // Shift-JIS, as the horse-record line writes it
+  int weight = 0;                    // to carry today, tenths of a kilogram
+  bool excluded = false;             // the runner with an exclusion code, who does not run
+  std::optional<PastRun> run;        // the race as it joins the horse's record; empty when it did not run
+  std::vector<PastRun> before_season;  // on the day a horse is first entered: the runs it brought along
+};
+
 struct MeetingDayFiles {
   std::string meeting_code;          // e.g. 9612155
   std::string race_cards;            // content of R<code>.JRA: Shift-JIS lines ended by CR LF
@@ -61,6 +73,8 @@ struct MeetingDayFiles {
   // In a season, the finishing position of every runner, per race in race order and runner in line
   // order; 0 for a runner that did not finish or did not run. Empty for days made on their own.
   std::vector<std::vector<int>> finishing_positions;
+  // In a season, every runner per race in race order and runner in line order, for the race tables.
+  std::vector<std::vector<SampledRunner>> runners;
 };
 
 // Day `index` (from 0) of the options, made on its own (the options' season setting is not used).
@@ -69,11 +83,12 @@ struct MeetingDayFiles {
 MeetingDayFiles generate_meeting_day(const SampleOptions& options, int index);
 
 // Writes every day of the options, on their own or as a season, into the folder (created when missing)
-// and returns their meeting codes; `written`, when given, is told of each day once its files are in
-// place. Each file is written whole (WholeFile), the horse records first, so that a day whose race cards
-// are in place, and so listed, always has its horse records: a full disk or an interrupt leaves every
-// earlier file as it was. Throws FileError naming the file when one cannot be written.
+// and returns their meeting codes; `written`, when given, is handed each day once its files are in
+// place (its meeting code, and for the race tables what it holds). Each file is written whole
+// (WholeFile), the horse records first, so that a day whose race cards are in place, and so listed,
+// always has its horse records: a full disk or an interrupt leaves every earlier file as it was. Throws
+// FileError naming the file when one cannot be written.
 std::vector<std::string> write_meeting_days(const SampleOptions& options, const std::string& folder,
-                                            const std::function<void(const std::string& code)>& written = {});
+                                            const std::function<void(const MeetingDayFiles& day)>& written = {});
 
 }  // namespace pavu::sample

@@ -44,6 +44,8 @@ struct SeasonHorse {
   std::vector<PastRun> recent;  // most recent first, at most five
   chr::sys_days available_from{};
   bool retired = false;
+  // The past runs it brought into the season, for the race tables of the day it is first entered.
+  std::vector<PastRun> before_season;
 };
 
 constexpr std::size_t kNameBytes = 18;
@@ -202,6 +204,7 @@ struct Season::State {
     }
     horse.starts = starts;
     make_history(horse, plan, today_course, today);
+    horse.before_season = horse.recent;
     horse.available_from = today;
     horses.push_back(std::move(horse));
     return horses.size() - 1;
@@ -281,7 +284,7 @@ struct Season::State {
   // performance (ability and the day's form) decides the finishing order, and the race joins their
   // records. Returns the finishing positions in line order.
   std::vector<int> run_race(const RacePlan& plan, const Racecourse& course, chr::sys_days today,
-                            std::string& horse_records) {
+                            std::string& horse_records, std::vector<SampledRunner>& table_runners) {
     const int course_number = course.course_number;
     std::vector<std::size_t> field = enter_runners(plan, course_number, today);
     const int n = static_cast<int>(field.size());
@@ -312,6 +315,13 @@ struct Season::State {
             break;
           }
       horse_records += horse_record_line(line) + "\r\n";
+      SampledRunner told;
+      told.name = horse.name;
+      told.weight = line.weight;
+      told.excluded = i == excluded;
+      told.before_season = std::move(horses[field[static_cast<std::size_t>(i)]].before_season);
+      horses[field[static_cast<std::size_t>(i)]].before_season.clear();
+      table_runners.push_back(std::move(told));
     }
 
     // The starters: every runner but an excluded one. A horse rarely fails to finish, and only when its
@@ -368,6 +378,7 @@ struct Season::State {
             finishing_seconds_of(plan.surface, course_number, run.distance, going, run.weight, s.performance));
         positions[static_cast<std::size_t>(s.line)] = run.position;
       }
+      table_runners[static_cast<std::size_t>(s.line)].run = run;
       bool won = s.finished && run.position == 1;
       add_run(horse, std::move(run));
       if (won) horse.class_rank = std::min(4, std::max(horse.class_rank, plan.condition.race_class.rank) + 1);
@@ -404,7 +415,8 @@ MeetingDayFiles Season::next_day() {
     RacePlan plan = plan_race(number, course.course_number, s.options, s.random);
     day.rejections.push_back(plan.rejection);
     day.race_cards += race_card_line(plan, course.course_number, when, s.random) + "\r\n";
-    day.finishing_positions.push_back(s.run_race(plan, course, today, day.horse_records));
+    day.runners.emplace_back();
+    day.finishing_positions.push_back(s.run_race(plan, course, today, day.horse_records, day.runners.back()));
   }
   return day;
 }

@@ -67,7 +67,16 @@ struct Unpacked {
 
 // Decompresses the current entry, into a new file of the unpacking folder when `folder` is set (else
 // only to check it), and checks it against its header.
-Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder, std::uint64_t largest) {
+// The system's reason for a failed write; a full disk is said in so many words.
+std::string failure_text(int error) {
+  if (error == ENOSPC || error == EDQUOT) return pavu::sjis("ディスクがいっぱいです: ") + std::strerror(error);
+  return std::strerror(error);
+}
+
+// A data file is written out to the disk at once, so that a disk that cannot take it refuses the
+// archive; the other entries are written out all together before they are moved in.
+Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder, std::uint64_t largest,
+                      bool write_out) {
   Unpacked result;
   if (!entry.known_method) {
     result.outcome = EntryOutcome::unknown_method;
@@ -83,7 +92,7 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder
     fd = folder->create_entry(result.file);
     if (fd < 0) {
       result.outcome = EntryOutcome::write_failed;
-      result.failure = std::strerror(errno);
+      result.failure = failure_text(errno);
       result.file.clear();
       return result;
     }
@@ -101,7 +110,7 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder
     if (fd >= 0 && write_errno == 0 && !pavu::write_all(fd, std::string_view(reinterpret_cast<const char*>(buffer.data()), n))) write_errno = errno;
   }
   if (fd >= 0) {
-    if (write_errno == 0 && ::fsync(fd) != 0) write_errno = errno;
+    if (write_errno == 0 && write_out && ::fsync(fd) != 0) write_errno = errno;
     if (::close(fd) != 0 && write_errno == 0) write_errno = errno;
   }
   result.written = length;
@@ -116,7 +125,7 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder
   }
   if (result.outcome == EntryOutcome::unpacked && write_errno != 0) {
     result.outcome = EntryOutcome::write_failed;
-    result.failure = std::strerror(write_errno);
+    result.failure = failure_text(write_errno);
   }
   if (result.outcome != EntryOutcome::unpacked && !result.file.empty()) {
     folder->remove_entry(result.file);
@@ -253,12 +262,21 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
             stopped = true;
           } else if (std::optional<std::uint64_t> free = work.free_bytes(); free && *free < entry->length) {
             report.outcome = EntryOutcome::write_failed;
-            report.failure = std::strerror(ENOSPC);
+            report.failure = failure_text(ENOSPC);
             stopped = true;
+            // The data file is not written, for want of room: said so, not "missing".
+            if (plan.outcome == EntryOutcome::race_cards) {
+              result.race_cards = DataFileState::not_written;
+              result.race_cards_failure = report.failure;
+            } else if (plan.outcome == EntryOutcome::horse_records) {
+              result.horse_records = DataFileState::not_written;
+              result.horse_records_failure = report.failure;
+            }
           }
         }
         if (!stopped) {
-          Unpacked unpacked = unpack_entry(reader, *entry, keep ? &*folder : nullptr, limits.entry);
+          Unpacked unpacked =
+              unpack_entry(reader, *entry, keep ? &*folder : nullptr, limits.entry, is_data_file(plan.outcome));
           total += keep ? unpacked.written : 0;
           report.unpacked = unpacked.written;
           if (unpacked.outcome != EntryOutcome::unpacked) {
@@ -308,40 +326,48 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
   if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
     const std::string cards_name = pavu::race_card_file_name(result.meeting_code);
     const std::string horses_name = pavu::horse_record_file_name(result.meeting_code);
-    // The old race-card file is kept aside, so that it comes back should the horse records not take
-    // their name: the pair is replaced whole or not at all.
-    const bool kept_aside = folder->keep_aside(system_name(cards_name));
-    int error = folder->move_replacing(cards, system_name(cards_name));
-    if (error == 0) {
-      result.race_cards_renamed = true;
-      error = folder->move_replacing(horses, system_name(horses_name));
-      if (error == 0) {
-        result.filed = true;
-      } else {
-        result.rename_failure = horses_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");
-        if (folder->put_back(system_name(cards_name), kept_aside)) result.race_cards_renamed = false;
-      }
+    std::vector<UnpackFolder::Move> others;
+    std::vector<std::size_t> other_entries;
+    for (const Pending& waiting : pending) {
+      if (waiting.file.empty()) continue;
+      others.push_back({waiting.file, waiting.name});
+      other_entries.push_back(waiting.entry);
+    }
+    if (const int error = folder->write_out_entries(); error != 0) {
+      result.rename_failure = pavu::sjis("展開したファイルを書き出せません（") + failure_text(error) + pavu::sjis("）。");
     } else {
-      result.rename_failure = cards_name + pavu::sjis(" にできません（") + std::strerror(error) + pavu::sjis("）。");
+      const UnpackFolder::PairOutcome outcome =
+          folder->file_pair({cards, system_name(cards_name)}, {horses, system_name(horses_name)}, others);
+      result.race_cards_renamed = outcome.race_cards_replaced;
+      if (outcome.error == 0) {
+        result.filed = true;
+      } else if (outcome.failed.empty()) {
+        result.rename_failure =
+            pavu::sjis("作業用フォルダの記録を書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
+      } else if (outcome.failed == ".") {
+        result.pair_replaced = true;
+        result.rename_failure =
+            pavu::sjis("作業フォルダを書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
+      } else {
+        const std::string& failed = outcome.failed == system_name(cards_name) ? cards_name : horses_name;
+        result.rename_failure = failed + pavu::sjis(" にできません（") + failure_text(outcome.error) + pavu::sjis("）。");
+      }
+      for (std::size_t i = 0; i < outcome.others.size(); ++i) {
+        EntryReport& report = result.entries[other_entries[i]];
+        if (outcome.others[i] == EEXIST) {
+          report.outcome = EntryOutcome::skipped_existing;
+        } else if (outcome.others[i] != 0) {
+          report.outcome = EntryOutcome::write_failed;
+          report.failure = failure_text(outcome.others[i]);
+        }
+      }
     }
   }
-  // The other entries follow the pair, under names no file has taken; a refused archive leaves none.
-  if (!result.filed) {
+  // A refused archive leaves nothing of itself: what was read soundly is thrown away.
+  if (!result.filed && !result.pair_replaced) {
     for (EntryReport& report : result.entries)
       if (report.outcome == EntryOutcome::unpacked || is_data_file(report.outcome))
         report.outcome = EntryOutcome::discarded;
-  } else {
-    for (const Pending& waiting : pending) {
-      if (waiting.file.empty()) continue;
-      EntryReport& report = result.entries[waiting.entry];
-      const int error = folder->move_to_new_name(waiting.file, waiting.name);
-      if (error == EEXIST) {
-        report.outcome = EntryOutcome::skipped_existing;
-      } else if (error != 0) {
-        report.outcome = EntryOutcome::write_failed;
-        report.failure = std::strerror(error);
-      }
-    }
   }
   return result;
 }

@@ -105,6 +105,8 @@ struct FilingResult {
   std::string race_cards_failure, horse_records_failure;  // for not_written: the system's reason
   std::string rename_failure;  // set when a checked data file could not take its filed name
   bool race_cards_renamed = false;  // the race-card file took its filed name (even if the other failed)
+  // Both took their names, but the working directory could not be written out to the disk afterwards.
+  bool pair_replaced = false;
   bool filed = false;          // both data files are in place under their filed names
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <algorithm>
 #include <unordered_map>
@@ -229,7 +230,8 @@ Ending batch_refused(Console& console, const WorkFolder& work, const std::vector
 }
 
 // One pass: nullopt when the next pass is to begin.
-std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
+// `notice` (when not empty) is shown at the foot of the screen, once.
+std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const std::string& notice) {
   console.clear_screen();
   draw_frame(console);
 
@@ -260,6 +262,10 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work) {
   console.set_text_colour(text_colour::white);
   console.locate(1, 65);
   console.print(title);
+  if (!notice.empty()) {
+    console.locate(24, 1);
+    console.print(notice);
+  }
 
   // A batch takes, in list order, each archive after the last one it finished that is neither filed
   // nor refused in this batch.
@@ -350,14 +356,37 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
       show_message(console, pavu::sjis("この作業フォルダでは別の kalvo14 が動いています。それが終わってから起動してください。"));
       return Ending::busy;
     }
-    if (UnpackFolder::remove_leftover(work) == UnpackFolder::Leftover::not_ours) {
-      show_message(console, pavu::sjis("「") + kUnpackFolder +
-                                pavu::sjis("」は kalvo14 の作業用フォルダではありません。kalvo14 はこの名前を使います。"
-                                           "名前を変えるか移してから起動してください。"));
-      return Ending::stopped;
+    // What a converter killed in the middle left: a filing whose journal stands is completed, anything
+    // else of its own removed; the first pass says which.
+    const UnpackFolder::Leftover leftover = UnpackFolder::recover(work);
+    std::string notice;
+    switch (leftover.kind) {
+      case UnpackFolder::Leftover::Kind::none:
+        break;
+      case UnpackFolder::Leftover::Kind::not_ours:
+        show_message(console, pavu::sjis("「") + kUnpackFolder +
+                                  pavu::sjis("」は kalvo14 の作業用フォルダではありません。kalvo14 はこの名前を使います。"
+                                             "名前を変えるか移してから起動してください。"));
+        return Ending::stopped;
+      case UnpackFolder::Leftover::Kind::removed:
+        notice = pavu::sjis("前回は書庫の展開の途中で終わりました。登録してあったファイルは元のままです。");
+        break;
+      case UnpackFolder::Leftover::Kind::completed: {
+        const std::string pair = pavu::utf8_to_sjis(leftover.race_cards) + pavu::sjis(" と ") +
+                                 pavu::utf8_to_sjis(leftover.horse_records);
+        if (leftover.error != 0) {
+          show_message(console, pavu::sjis("前回の途中で終わった ") + pair + pavu::sjis(" の登録を終えられません（") +
+                                    std::strerror(leftover.error) + pavu::sjis("）。"));
+          return Ending::stopped;
+        }
+        notice = pavu::sjis("前回の途中で終わった登録を終えました: ") + pair + pavu::sjis(" は新しいものです。");
+        break;
+      }
     }
-    for (;;)
-      if (std::optional<Ending> ending = run_pass(console, work)) return *ending;
+    for (;;) {
+      if (std::optional<Ending> ending = run_pass(console, work, notice)) return *ending;
+      notice.clear();
+    }
   } catch (const pavu::FileError& error) {
     static const std::string cannot_use = pavu::sjis(" を使えません");
     show_file_error(console, error, cannot_use);

@@ -228,7 +228,11 @@ std::vector<std::string> failure_lines(const FilingResult& result, const UnpackL
     }
     if (!result.rename_failure.empty()) {
       lines.push_back("  " + result.rename_failure);
-      if (result.race_cards_renamed) kept = cards + pavu::sjis(" は新しくなり、") + horses + pavu::sjis(" は元のままです。");
+      if (result.pair_replaced) {
+        kept = cards + pavu::sjis(" と ") + horses + pavu::sjis(" は新しくなりましたが、ディスクに残ったか分かりません。");
+      } else if (result.race_cards_renamed) {
+        kept = cards + pavu::sjis(" は新しくなり、") + horses + pavu::sjis(" は元のままです。");
+      }
     }
   }
   lines.push_back("  " + kept);

@@ -183,5 +183,5 @@ int main(int argc, char** argv) {
     pavu::bench::keep_scratch_folder();
     std::printf("season kept in %s\n", season.string().c_str());
   }
-  return 0;
+  return pavu::bench::printed_status("pavu-backtest-bench");
 }

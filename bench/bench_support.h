@@ -5,11 +5,14 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +24,20 @@
 #include "tests/support/temp_folder.h"
 
 namespace pavu::bench {
+
+// The exit status of a benchmark that has printed its figures: 0, or 1 with one message on standard
+// error when standard output lost any of them (a full disk, a failing device). A closed pipe ends the
+// program by SIGPIPE before this.
+inline int printed_status(std::string_view program) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  if (flushed && !std::ferror(stdout) && std::cout) return 0;
+  std::fprintf(stderr, "%.*s: standard output: %s\n", static_cast<int>(program.size()), program.data(),
+               !flushed && reason != 0 ? std::strerror(reason) : "the figures could not be written");
+  return 1;
+}
 
 namespace detail {
 inline std::optional<test::TempFolder>& process_folder() {

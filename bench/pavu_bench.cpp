@@ -198,5 +198,5 @@ int main(int argc, char** argv) {
               start_kb, generated_kb, peak_memory_kb(), static_cast<double>(bench_days().day_bytes) / 1024.0);
 
   benchmark::Shutdown();
-  return 0;
+  return pavu::bench::printed_status("pavu-bench");
 }

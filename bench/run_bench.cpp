@@ -165,5 +165,5 @@ int main(int argc, char** argv) {
     std::printf("%8zu %10.3f %12.3f %10ld\n", size, m.wall, m.cpu * 1e3 / static_cast<double>(size), m.peak_kb);
   }
   std::printf("\nload average after: %s\n", load_average().c_str());
-  return 0;
+  return pavu::bench::printed_status("pavu-run-bench");
 }

@@ -327,5 +327,5 @@ int main(int argc, char** argv) {
   if (!screenshot_path.empty()) std::printf("screenshot of the last round: %s\n", screenshot_path.string().c_str());
 
   fs::current_path(fs::temp_directory_path());
-  return 0;
+  return pavu::bench::printed_status("pavu-window-bench");
 }

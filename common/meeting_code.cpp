@@ -16,6 +16,13 @@ bool is_accepted_meeting_code(std::string_view file_name) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+bool is_filed_day_code(std::string_view code) {
+  if (code.size() != 7) return false;
+  for (char c : code)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 int full_year(int two_digit_year) { return two_digit_year >= 50 ? 1900 + two_digit_year : 2000 + two_digit_year; }
 
 bool in_meeting_order(std::string_view a, std::string_view b) {

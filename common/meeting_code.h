@@ -13,6 +13,12 @@ namespace pavu {
 // digits, month 01-12, day 01-31 (no tie between day and month).
 bool is_accepted_meeting_code(std::string_view file_name);
 
+// Whether seven characters are the meeting code of a filed day: seven digits, whatever date they spell
+// (00/00 included: the file name is what files the day, and the run reads nothing else of it). The list
+// of filed days and the day a command line names take the same codes, so that what is listed can be
+// predicted and what can be predicted is listed.
+bool is_filed_day_code(std::string_view code);
+
 // The year a two-digit year stands for: below 50 is 20xx, else 19xx.
 int full_year(int two_digit_year);
 

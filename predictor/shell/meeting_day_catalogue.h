@@ -14,9 +14,12 @@ struct FiledMeetingDay {
 };
 
 // Searches data_folder + "R???????.JRA" (the folder text is a plain prefix; empty means the working
-// directory). Names whose eighth character is not a racecourse digit are skipped. In date order, days of
-// one date in the racecourse table's order (in_meeting_order), the same from run to run. A missing
-// folder gives an empty list.
+// directory) for the names of filed days: the seven characters a filed day's code (is_filed_day_code),
+// other names are skipped. A name in other letter case (r9612155.jra, as FAT folders keep names) is a
+// filed day when the name the run opens, R + code + .JRA, opens that very file, as it does on file
+// systems that ignore case; elsewhere it is not listed, since the run could not open it. In date order,
+// days of one date in the racecourse table's order (in_meeting_order), the same from run to run. A
+// missing folder gives an empty list.
 std::vector<FiledMeetingDay> list_meeting_days(std::string_view data_folder);
 
 inline constexpr std::string_view kFolderNotFound = "folder not found";

@@ -437,6 +437,21 @@ TEST_F(PavuRun, AClosedPipeEndsTheRunBySigpipeAndLeavesTheRows) {
   EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
 }
 
+// A listed day can be predicted by the text the list shows and by its code, and only listed days can:
+// digits that spell no date (00/00) included.
+TEST_F(PavuRun, WhatIsListedCanBePredicted) {
+  fs::copy_file(data() / "R9612156.JRA", data() / "R0000005.JRA");
+  fs::copy_file(data() / "H9612156.JRA", data() / "H0000005.JRA");
+  Outcome list = pavu_run(folder_.path(), "--data data --list");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "中山96年12月15日\n京都96年12月15日\n東京00年00月00日\n");
+  for (const char* day : {"東京00年00月00日", "0000005"}) {
+    Outcome run = pavu_run(folder_.path(), std::string("--data data --out out --seed 5 ") + day);
+    EXPECT_EQ(run.status, 0) << day << ": " << run.err;
+    EXPECT_TRUE(fs::exists(out() / "S0000005.SHO")) << day;
+  }
+}
+
 // pavu-sample on a disk that fills up writes no file of a day it cannot finish (no empty horse-record
 // file beside a listed race-card file); its standard output is checked like every tool's.
 TEST(PavuSample, AFullDiskOrAFailedOutputLeavesNoDayHalfWritten) {

@@ -23,6 +23,10 @@ TEST(RunArguments, AcceptedCommandLines) {
       {{"9612155"}, RunMode::one_day, {}, {}, {}, false, "東京96年12月15日"},
       {{"東京96年12月15日"}, RunMode::one_day, {}, {}, {}, false, "東京96年12月15日"},
       {{"9507010"}, RunMode::one_day, {}, {}, {}, false, "小倉95年07月01日"},
+      // Digits that spell no date name a filed day as the list shows it, in either form.
+      {{"0000005"}, RunMode::one_day, {}, {}, {}, false, "東京00年00月00日"},
+      {{"9613155"}, RunMode::one_day, {}, {}, {}, false, "東京96年13月15日"},
+      {{"東京00年00月00日"}, RunMode::one_day, {}, {}, {}, false, "東京00年00月00日"},
       {{"--data", "in", "--out", "out/", "--seed", "42", "--sjis", "札幌95年07月01日"},
        RunMode::one_day, "in/", "out/", 42u, true, "札幌95年07月01日"},
       {{"--seed=4294967295", "--data=/srv/jra", "--all"}, RunMode::all_days, "/srv/jra/", {}, 4294967295u, false, ""},
@@ -78,7 +82,8 @@ TEST(RunArguments, UsageErrors) {
       {"--list", "--model", "m.json", "--csv", "r.csv"},
       {"--all", "--csv", "r.csv", "--model="},
       {"--", "--all"},        // after "--" a word is a meeting day, and this one is none
-      {"9613155"},            // month 13
+      {"96a2155"},            // a letter among the digits
+      {"東京96年a2月15日"},
       {"961215"},             // six digits
       {"96121555"},           // eight digits
       {"大井96年12月15日"},   // no racecourse of the table

@@ -23,14 +23,12 @@ const cli::Program kRunProgram = {
 };
 
 std::optional<std::string> meeting_day_of_argument(std::string_view word) {
-  if (word.size() == 7 && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    if (!is_accepted_meeting_code(word)) return std::nullopt;
-    return meeting_day_text(word);
-  }
+  // The codes the list of filed days shows, in either form.
+  if (is_filed_day_code(word)) return meeting_day_text(word);
   // A text is taken when it is exactly the meeting-day text of the code it names.
   std::string text = utf8_to_sjis(word);
   std::string code = meeting_code_of_day_text(text);
-  if (code.size() != 7 || !is_accepted_meeting_code(code) || meeting_day_text(code) != text) return std::nullopt;
+  if (!is_filed_day_code(code) || meeting_day_text(code) != text) return std::nullopt;
   return text;
 }
 

@@ -1,6 +1,8 @@
 #include "predictor/shell/fonts.h"
 
+#include <QFontDatabase>
 #include <QString>
+#include <functional>
 
 namespace pavu {
 
@@ -34,10 +36,12 @@ QFont form_font(const FontChoice& layout) {
   return font;
 }
 
-std::string missing_fonts_note(const QStringList& families) {
+namespace {
+
+std::string note_of_missing(const std::function<bool(const QString& family)>& installed) {
   std::string missing;
   for (const char* face : {kGothic, kMincho}) {
-    if (families.contains(QString::fromLatin1(face), Qt::CaseInsensitive)) continue;
+    if (installed(QString::fromLatin1(face))) continue;
     missing += missing.empty() ? "" : " and ";
     missing += face;
   }
@@ -45,6 +49,21 @@ std::string missing_fonts_note(const QStringList& families) {
   return "pavu102: not installed: " + missing + ", the faces that stand in for MS Gothic and MS Mincho. " +
          "Japanese text may show as boxes and the report's columns will not line up; Debian's package " +
          kFontPackage + " provides them (apt install " + kFontPackage + ").\n";
+}
+
+}  // namespace
+
+std::string missing_fonts_note(const QStringList& families) {
+  return note_of_missing([&](const QString& face) { return families.contains(face, Qt::CaseInsensitive); });
+}
+
+std::string missing_fonts_note() {
+  // Asked of the font database by the faces' own names: the list of families holds the names of the
+  // user's language (IPAゴシック under a Japanese locale), which the database also answers to. The
+  // database fills itself on its first use, and a name asked while it does so may be missed (Qt 6.4):
+  // it is filled first.
+  QFontDatabase::families();
+  return note_of_missing([](const QString& face) { return QFontDatabase::hasFamily(face); });
 }
 
 }  // namespace pavu

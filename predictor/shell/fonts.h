@@ -23,5 +23,7 @@ QFont form_font(const FontChoice& layout);
 // installed font families: which faces are missing, what that does to the windows and which Debian
 // package provides them. Empty when both are there.
 std::string missing_fonts_note(const QStringList& families);
+// The same for the fonts of this system, whatever the language of their names.
+std::string missing_fonts_note();
 
 }  // namespace pavu

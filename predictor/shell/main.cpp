@@ -1,7 +1,6 @@
 // PAVU102, the predictor: the opening window, the meeting-day list, the confirmation, the prediction
 // run and the two result windows.
 #include <QApplication>
-#include <QFontDatabase>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -110,7 +109,7 @@ int main(int argc, char** argv) {
   try {
     pavu::prepare_application(app);
     // The program runs without the fonts, but the user should know why its windows look wrong.
-    std::cerr << pavu::missing_fonts_note(QFontDatabase::families()) << std::flush;
+    std::cerr << pavu::missing_fonts_note() << std::flush;
     int exit_code = 0;
     {
       pavu::Shell shell({

@@ -1,7 +1,6 @@
 // The note on standard error when the IPA fonts are missing.
 #include <gtest/gtest.h>
 
-#include <QFontDatabase>
 #include <cstdlib>
 #include <string>
 
@@ -26,11 +25,12 @@ TEST(FontNote, SaysWhichFacesAreMissingAndWhichPackageProvidesThem) {
   }
 }
 
-// Run once as the system has its fonts, and once more (see the test list) with a font configuration
-// that holds none, where the note must appear.
+// Run once as the system has its fonts, once more (see the test list) with a font configuration that
+// holds none, where the note must appear, and under a Japanese locale, where the fonts' names are
+// Japanese.
 TEST(FontNote, FollowsTheFontsOfThisSystem) {
   const char* expected = std::getenv("PAVU_EXPECT_NO_IPA_FONTS");
-  const std::string note = missing_fonts_note(QFontDatabase::families());
+  const std::string note = missing_fonts_note();
   if (expected) {
     EXPECT_TRUE(note.starts_with("pavu102: not installed: IPAGothic and IPAMincho,")) << note;
   } else {

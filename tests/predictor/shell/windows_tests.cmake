@@ -15,18 +15,25 @@ pavu_add_test(NAME window_tests
   LIBS pavu_windows pavu_scoring Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE=)
 
-# The windows' texts under a Japanese locale: Qt's own texts and the C library's reasons in Japanese.
-# The locale is built into the build tree, so that the test needs none installed on the system.
+# The windows under a Japanese locale: Qt's own texts and the C library's reasons in Japanese, and the
+# fonts found by their Japanese names (on their own, as the first use of the font database). The locale
+# is built into the build tree, so that the tests need none installed on the system.
 add_test(NAME JapaneseLocale.Build
   COMMAND sh -c "mkdir -p locale && localedef -i ja_JP -f UTF-8 locale/ja_JP.UTF-8"
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(JapaneseLocale.Build PROPERTIES FIXTURES_SETUP japanese_locale)
-add_test(NAME JapaneseLocale.TextsAndReasonsInJapanese
-  COMMAND window_tests --gtest_filter=QtTexts.*:PredictorFlow.ABadConfigurationFileShowsItsFailureAndEnds
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(JapaneseLocale.TextsAndReasonsInJapanese PROPERTIES
-  FIXTURES_REQUIRED japanese_locale
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LOCPATH=${CMAKE_BINARY_DIR}/locale;PAVU_EXPECT_JAPANESE=1")
+set(pavu_japanese_environment
+  "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=;LOCPATH=${CMAKE_BINARY_DIR}/locale;PAVU_EXPECT_JAPANESE=1")
+foreach(case "TextsAndReasons|QtTexts.*:PredictorFlow.ABadConfigurationFileShowsItsFailureAndEnds"
+             "Fonts|FontNote.FollowsTheFontsOfThisSystem")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 filter)
+  add_test(NAME JapaneseLocale.${name}InJapanese COMMAND window_tests --gtest_filter=${filter}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(JapaneseLocale.${name}InJapanese PROPERTIES
+    FIXTURES_REQUIRED japanese_locale ENVIRONMENT "${pavu_japanese_environment}")
+endforeach()
 
 # The windows on a screen too small for them: Qt's scale factors make the offscreen platform's
 # 800 x 600 screen 533 x 400 and 400 x 300 logical pixels.

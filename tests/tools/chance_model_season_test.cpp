@@ -3,6 +3,7 @@
 // finds nothing and scores as 1/n does. And the fit is the same for the same days.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -86,15 +87,23 @@ TEST(ChanceModelSeason, WithFormTheModelBeatsTheRatesAndChanceAndIsCalibrated) {
   const model::ScoreTriple& top = t.top_three_scores;
   EXPECT_LT(top.model.brier(), std::min(top.rates.brier(), top.chance.brier()));
   EXPECT_LT(top.model.log_loss(), std::min(top.rates.log_loss(), top.chance.log_loss()));
-  int bands_checked = 0;
-  for (int b = 0; b < kRateBands; ++b) {
-    const RateBand& band = t.model_bands[static_cast<std::size_t>(b)];
-    if (band.runners < 200) continue;
-    ++bands_checked;
-    EXPECT_NEAR(band.winners / static_cast<double>(band.runners), band.predicted / band.runners, 0.05)
-        << probability_band_label(b) << ", " << band.runners << " runners";
+  // Both chances: the mean chance of every band of 200 runners or more within 3 points of the share
+  // that won (or finished in the first three), or within that share's 95 % interval.
+  for (const auto* bands : {&t.model_bands, &t.top_three_model_bands}) {
+    int bands_checked = 0;
+    for (int b = 0; b < kRateBands; ++b) {
+      const RateBand& band = (*bands)[static_cast<std::size_t>(b)];
+      if (band.runners < 200) continue;
+      ++bands_checked;
+      const double mean = band.predicted / band.runners;
+      const ShareInterval interval = share_interval(band);
+      EXPECT_TRUE(std::fabs(band.winners / static_cast<double>(band.runners) - mean) <= 0.03 ||
+                  (mean >= interval.low && mean <= interval.high))
+          << (bands == &t.model_bands ? "to win, " : "first three, ") << probability_band_label(b) << ", "
+          << band.runners << " runners: " << band.winners << " against a mean chance of " << mean;
+    }
+    EXPECT_GE(bands_checked, 2);
   }
-  EXPECT_GE(bands_checked, 2);
 }
 
 TEST(ChanceModelSeason, WithoutFormTheModelScoresAsOneInN) {
@@ -131,11 +140,13 @@ TEST(ChanceModelSeason, FinishingInTheOrderOfTheRankGivesFiniteNumbersEverywhere
         model::model_chances(fitted, race.course_digit, race.surface, race.features, race.runner_count);
     double win = 0, top_three = 0;
     for (int i = 0; i < race.runner_count; ++i) {
+      ASSERT_TRUE(chances.top_three[i] >= 0 && chances.top_three[i] <= 1) << chances.top_three[i];
       win += chances.win[i];
       top_three += chances.top_three[i];
     }
     ASSERT_NEAR(win, 1.0, 1e-9);
-    ASSERT_NEAR(top_three, 3.0, 1e-9);
+    // Calibrated runner by runner, the chances to finish in the first three add up to about 3.
+    ASSERT_NEAR(top_three, std::min(3, race.runner_count), 0.5);
   }
   // Written, read back and judged on the second half: no number of the tables or the chart is not one.
   const BacktestReport judged = judge_second_half(*season, fitted);

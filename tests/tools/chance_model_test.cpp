@@ -297,6 +297,9 @@ TEST(ModelFile, WhatIsNotAModelIsRefusedWithTheReason) {
        "\"top_three_shape\" does not keep"},
       // A bend that makes an outsider's shaped chance rise above a favourite's.
       {replaced("\"log_chance_squared\": ", "\"log_chance_squared\": 0.5, \"x\": "), "\"win_shape\" does not keep"},
+      {replaced("\"slope\": ", "\"slope\": 0, \"x\": "), "\"top_three_calibration\" holds"},
+      {replaced("\"offset\": ", "\"offset\": -2000, \"x\": "), "\"top_three_calibration\" holds"},
+      {replaced("\"top_three_calibration\"", "\"calibration\""), "\"top_three_calibration\" missing"},
       // Keys and groups twice.
       {replaced("\"races\": ", "\"races\": 1, \"races\": "), "the key \"races\" a second time"},
       {replaced(group_text, group_text + ", " + group_text), "the same racecourse and surface twice"},

@@ -172,7 +172,51 @@ std::string score_header() {
          table_line("", {"", "rates", "1/n", "model", "rates", "1/n", "model"}, w);
 }
 
+std::string interval_cell(const RateBand& band) {
+  if (band.runners == 0) return "-";
+  const ShareInterval interval = share_interval(band);
+  return decimal(interval.low * 100.0, 1) + "-" + decimal(interval.high * 100.0, 1);
+}
+
 }  // namespace
+
+std::string calibration_tables(const Tally& all) {
+  std::string out;
+  struct Kind {
+    const char* title;
+    const char* chance;
+    const std::array<RateBand, kRateBands>*rates, *chance_bands, *model_bands;
+  };
+  const Kind kinds[] = {
+      {"\nCalibration of the chances to win, all races whose result was found\n\n", "1/n", &all.bands, &all.chance_bands,
+       &all.model_bands},
+      {"\nCalibration of the chances to finish in the first three (the rates: first to third place summed)\n\n",
+       "3/n", &all.top_three_rate_bands, &all.top_three_chance_bands, &all.top_three_model_bands},
+  };
+  for (const Kind& kind : kinds) {
+    out += kind.title;
+    std::string table =
+        table_line("chance", {"runners", "rates", "won", "runners", kind.chance, "won", "runners", "model", "won"}, 9);
+    table.insert(table.size() - 1, "   won: 95 % interval");
+    for (int band = 0; band < kRateBands; ++band) {
+      std::vector<std::string> cells;
+      for (const auto* bands : {kind.rates, kind.chance_bands, kind.model_bands}) {
+        const RateBand& b = (*bands)[static_cast<std::size_t>(band)];
+        cells.push_back(std::to_string(b.runners));
+        cells.push_back(b.runners ? percent(share(b.predicted, b.runners)) : "-");
+        cells.push_back(b.runners ? percent(share(b.winners, b.runners)) : "-");
+      }
+      std::string line = table_line(probability_band_label(band), cells, 9);
+      line.insert(line.size() - 1, pad_left(interval_cell((*kind.model_bands)[static_cast<std::size_t>(band)]), 22));
+      table += line;
+    }
+    out += table;
+  }
+  out += "\n3/n is min(3, n)/n. The interval is the 95 % interval of the share of the model's runners in the\n"
+         "band that won (or finished in the first three): a calibrated band's mean chance lies within it,\n"
+         "but for about one band in twenty.\n";
+  return out;
+}
 
 std::string fit_summary(const model::ChanceModel& m, const std::string& path) {
   std::string out = "\nChance model fitted on " + std::to_string(m.meeting_codes.size()) +
@@ -208,19 +252,7 @@ std::string model_table(const BacktestReport& report, const model::ChanceModel& 
     for (const Row& row : rows)
       out += sjis_to_utf8(table_line(row.label, score_cells(kind == 0 ? row.tally->win_scores : row.tally->top_three_scores), 8));
   }
-  out += "\nCalibration of the chances to win, all races whose result was found\n\n";
-  std::string table = table_line("chance", {"runners", "rates", "won", "runners", "1/n", "won", "runners", "model", "won"}, 9);
-  for (int band = 0; band < kRateBands; ++band) {
-    std::vector<std::string> cells;
-    for (const auto* bands : {&report.all.bands, &report.all.chance_bands, &report.all.model_bands}) {
-      const RateBand& b = (*bands)[static_cast<std::size_t>(band)];
-      cells.push_back(std::to_string(b.runners));
-      cells.push_back(b.runners ? percent(share(b.predicted, b.runners)) : "-");
-      cells.push_back(b.runners ? percent(share(b.winners, b.runners)) : "-");
-    }
-    table += table_line(probability_band_label(band), cells, 9);
-  }
-  out += sjis_to_utf8(table);
+  out += calibration_tables(report.all);
   return out;
 }
 

@@ -25,7 +25,12 @@ std::string no_result_sentence(const BacktestReport& report);
 std::string fit_summary(const model::ChanceModel& model, const std::string& path);
 
 // The chance model judged on the backtested days: Brier score and log loss of the first-place rates, of
-// 1/n and of the model, per group, for winning and for the first three; the model's calibration (UTF-8).
+// 1/n and of the model, per group, for winning and for the first three; then calibration_tables.
 std::string model_table(const BacktestReport& report, const model::ChanceModel& model);
+
+// The calibration of the rates, 1/n (min(3, n)/n) and the model's chances over all races, in bands of
+// 10 %: one table to win, one to finish in the first three, each band with the 95 % interval of the
+// share of the model's runners that won or finished in the first three (ASCII).
+std::string calibration_tables(const Tally& all);
 
 }  // namespace pavu::backtest

@@ -1,6 +1,7 @@
 #include "tools/backtest/backtest_tally.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -50,6 +51,15 @@ std::string probability_band_label(int band) {
 
 double share(double count, double whole) { return whole > 0 ? count / whole : 0.0; }
 
+ShareInterval share_interval(const RateBand& band) {
+  if (band.runners == 0) return {0, 1};
+  constexpr double z = 1.959963984540054;  // the normal distribution's 97.5 % point
+  const double n = band.runners, p = band.winners / n, z2 = z * z;
+  const double centre = (p + z2 / (2 * n)) / (1 + z2 / n);
+  const double half = z * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n)) / (1 + z2 / n);
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
 void Tally::add(const Tally& other) {
   races_predicted += other.races_predicted;
   races_complete += other.races_complete;
@@ -75,6 +85,9 @@ void Tally::add(const Tally& other) {
   top_three_scores.add(other.top_three_scores);
   add_bands(chance_bands, other.chance_bands);
   add_bands(model_bands, other.model_bands);
+  add_bands(top_three_rate_bands, other.top_three_rate_bands);
+  add_bands(top_three_chance_bands, other.top_three_chance_bands);
+  add_bands(top_three_model_bands, other.top_three_model_bands);
 }
 
 std::optional<model::RaceSample> race_sample(char course_digit, const rows::PredictedRace& race,
@@ -161,18 +174,23 @@ void count_race(Tally& t, const rows::PredictedRace& race, std::span<const Runne
   t.win_scores.chance.add(win.chance);
   t.top_three_scores.rates.add(top_three.rates);
   t.top_three_scores.chance.add(top_three.chance);
+  auto count_in_band = [](std::array<RateBand, kRateBands>& bands, double p, bool happened) {
+    RateBand& band = bands[static_cast<std::size_t>(probability_band(p))];
+    ++band.runners;
+    band.predicted += p;
+    band.winners += happened ? 1 : 0;
+  };
+  const double in_three = std::min(3.0, runners) / runners;
   for (int r = 1; r <= n; ++r) {
-    const int won_race = placed(r) == 1 ? 1 : 0;
-    RateBand& chance_band = t.chance_bands[probability_band(1.0 / runners)];
-    ++chance_band.runners;
-    chance_band.predicted += 1.0 / runners;
-    chance_band.winners += won_race;
+    const bool won_race = placed(r) == 1, in_first_three = placed(r) >= 1 && placed(r) <= 3;
+    const auto& rates = outcome.place_rates[r - 1];
+    count_in_band(t.chance_bands, 1.0 / runners, won_race);
+    count_in_band(t.top_three_rate_bands, std::min(1.0, static_cast<double>(rates[0] + rates[1] + rates[2])),
+                  in_first_three);
+    count_in_band(t.top_three_chance_bands, in_three, in_first_three);
     if (!race.chances) continue;
-    const double p = race.chances->win[r - 1];
-    RateBand& model_band = t.model_bands[probability_band(p)];
-    ++model_band.runners;
-    model_band.predicted += p;
-    model_band.winners += won_race;
+    count_in_band(t.model_bands, race.chances->win[r - 1], won_race);
+    count_in_band(t.top_three_model_bands, race.chances->top_three[r - 1], in_first_three);
   }
   if (!race.chances) return;
   t.win_scores.model.add(win.model);

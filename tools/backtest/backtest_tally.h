@@ -32,9 +32,15 @@ std::string probability_band_label(int band);  // "0-9%", … "90-100%"
 
 struct RateBand {
   int runners = 0;
-  double predicted = 0;  // sum of the runners' first-place rates
-  int winners = 0;
+  double predicted = 0;  // sum of the runners' probabilities (first-place rates, chances)
+  int winners = 0;       // runners that won (in the bands of the first three: that finished in them)
 };
+
+// The 95 % interval (Wilson's score interval) of the share of a band's runners that won.
+struct ShareInterval {
+  double low = 0, high = 0;
+};
+ShareInterval share_interval(const RateBand& band);
 
 struct Tally {
   int races_predicted = 0;
@@ -57,6 +63,9 @@ struct Tally {
   // three; the model's part only for races that hold its chances.
   model::ScoreTriple win_scores, top_three_scores;
   std::array<RateBand, kRateBands> chance_bands{}, model_bands{};  // by probability_band
+  // The same for finishing in the first three: the first- to third-place rates summed (at most 1),
+  // min(3, n)/n and the model's chances, each by probability_band.
+  std::array<RateBand, kRateBands> top_three_rate_bands{}, top_three_chance_bands{}, top_three_model_bands{};
 
   void add(const Tally& other);
 };

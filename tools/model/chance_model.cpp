@@ -62,6 +62,10 @@ std::optional<std::string> model_fault(const ChanceModel& model) {
         return std::string("\"groups\" holds the same racecourse and surface twice");
   if (auto fault = shape_fault(model.win_shape, "win_shape")) return fault;
   if (auto fault = shape_fault(model.top_three_shape, "top_three_shape")) return fault;
+  const ChanceCalibration& calibration = model.top_three_calibration;
+  if (!within_bound(calibration.offset) || !within_bound(calibration.slope) || !(calibration.slope > 0))
+    return "\"top_three_calibration\" holds a number that is not within ±" +
+           std::to_string(static_cast<int>(kLargestCoefficient)) + " or a slope that is not above 0";
   const std::optional<int> until = date_number(model.fitted_until);
   if (!until) return std::string("\"fitted_until\" is not a date written YYYY-MM-DD");
   for (std::size_t d = 0; d < model.meeting_codes.size(); ++d) {
@@ -124,6 +128,12 @@ const GroupCoefficients& coefficients_for(const ChanceModel& model, char course_
   return model.pooled;
 }
 
+double calibrated(const ChanceCalibration& calibration, double chance) {
+  if (!(chance > 0 && chance < 1)) return chance;
+  const double logit = log_of(chance) - log_of(1.0 - chance);
+  return 1.0 / (1.0 + exp_of(-(calibration.offset + calibration.slope * logit)));
+}
+
 RaceChances model_chances(const ChanceModel& model, char course_digit, Surface surface, const RaceFeatures& features,
                           int runner_count) {
   const GroupCoefficients& c = coefficients_for(model, course_digit, surface);
@@ -132,6 +142,7 @@ RaceChances model_chances(const ChanceModel& model, char course_digit, Surface s
   chances.win = win_chances(shape_coefficients(model.win_shape), shape_features(win_chances(c.win, features, n), n), n);
   chances.top_three = top_three_chances(shape_coefficients(model.top_three_shape),
                                         shape_features(win_chances(c.top_three, features, n), n), n);
+  for (int i = 0; i < n; ++i) chances.top_three[i] = calibrated(model.top_three_calibration, chances.top_three[i]);
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(chances.win[i]) || !std::isfinite(chances.top_three[i]))
       throw NonFiniteNumber("the chance model gives runner " + std::to_string(i + 1) +

@@ -5,7 +5,9 @@
 // utility a L + b L² / 10 of the same choices again: the winner alone, or the first three places in
 // turn. The first step's score is straight in the features, which gives clear favourites more than
 // they win; the bend b lets the fitted chances follow how often favourites of each strength actually
-// won or finished in the first three.
+// won. Choosing the three places in turn still gives favourites more than they get (a favourite that
+// did not win is less often second than the choices assume), so the chance t to finish in the first
+// three then goes through a last, monotone step, one runner at a time: logit t' = c + d logit t.
 #pragma once
 
 #include <array>
@@ -35,6 +37,12 @@ struct ChanceShape {
   double log_chance_squared = 0.0;  // b
 };
 
+// The last step of the chances to finish in the first three; c = 0, d = 1 leaves them.
+struct ChanceCalibration {
+  double offset = 0.0;  // c
+  double slope = 1.0;   // d
+};
+
 struct ChanceModel {
   std::string fitted_until;                // YYYY-MM-DD: the last date of the fitting window
   std::vector<std::string> meeting_codes;  // the days fitted on, in date order
@@ -42,12 +50,14 @@ struct ChanceModel {
   GroupCoefficients pooled;
   std::vector<GroupCoefficients> groups;   // racecourses in table order, turf before dirt
   ChanceShape win_shape, top_three_shape;  // one each for all groups
+  ChanceCalibration top_three_calibration;
   ScoreTriple in_sample_win, in_sample_top_three;
 };
 
 // What a model may hold, so that every chance it gives is a finite number: coefficients within
 // ±kLargestCoefficient, shapes whose a lies in (0, kLargestCoefficient] and whose b keeps them rising
-// over every first-step chance from kSmallestChance to 1.
+// over every first-step chance from kSmallestChance to 1, a calibration whose slope d lies in
+// (0, kLargestCoefficient] and whose offset within ±kLargestCoefficient.
 inline constexpr double kLargestCoefficient = 1000;
 inline constexpr double kSmallestChance = 1e-300;
 bool is_rising(const ChanceShape& shape);
@@ -67,6 +77,9 @@ const GroupCoefficients& coefficients_for(const ChanceModel& model, char course_
 // The features of a shaping step: L and L² / 10 of each runner's first-step chance to come first.
 RaceFeatures shape_features(const std::array<double, kMaxRunners>& first_chances, int runner_count);
 Coefficients shape_coefficients(const ChanceShape& shape);
+
+// A chance to finish in the first three through the calibration; 0 and 1 stay as they are.
+double calibrated(const ChanceCalibration& calibration, double chance);
 
 // The model's chances for the runners of a race. Throws NonFiniteNumber (naming the runner) when a
 // chance is not a finite number, which a sound model gives only for features that are not.

@@ -330,6 +330,8 @@ std::string model_json(const ChanceModel& model) {
   };
   out += "  \"win_shape\": " + shape_json(model.win_shape) + ",\n";
   out += "  \"top_three_shape\": " + shape_json(model.top_three_shape) + ",\n";
+  out += "  \"top_three_calibration\": {\"offset\": " + number(model.top_three_calibration.offset) + ", \"slope\": " +
+         number(model.top_three_calibration.slope) + "},\n";
   out += "  \"groups\": [";
   for (std::size_t g = 0; g < model.groups.size(); ++g) {
     const GroupCoefficients& group = model.groups[g];
@@ -376,6 +378,9 @@ ChanceModel read_model_json(std::string_view text) {
     shape->log_chance = field(numbers, "log_chance", Value::Kind::number).number;
     shape->log_chance_squared = field(numbers, "log_chance_squared", Value::Kind::number).number;
   }
+  const Value& calibration = field(root, "top_three_calibration", Value::Kind::object);
+  model.top_three_calibration.offset = field(calibration, "offset", Value::Kind::number).number;
+  model.top_three_calibration.slope = field(calibration, "slope", Value::Kind::number).number;
   for (const Value& item : field(root, "groups", Value::Kind::list).items) {
     GroupCoefficients group;
     const std::string& digit = field(item, "course_digit", Value::Kind::text).text;

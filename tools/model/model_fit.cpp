@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/racecourse.h"
+#include "common/reproducible_math.h"
 
 namespace pavu::model {
 
@@ -62,6 +63,64 @@ Coefficients newton_step(const Hessian& hessian, const Coefficients& gradient) {
   return d;
 }
 
+// The calibration of the chances to finish in the first three: c and d maximising the likelihood of
+// who did, runner by runner, under logit t' = c + d logit t (a logistic regression on logit t, by
+// Newton steps on its concave log-likelihood), less penalty × (c² + (d − 1)²) / 2. The slope is kept
+// above 0 so that a higher chance stays higher: where the best slope is not, the chances tell nothing
+// and the slope all but evens them out, only the offset fitted.
+ChanceCalibration fit_calibration(const std::vector<double>& logits, const std::vector<bool>& happened, double penalty,
+                                  int max_steps) {
+  constexpr double kFlattest = 1e-6;
+  auto log_likelihood = [&](const ChanceCalibration& at) {
+    double sum = -penalty * (at.offset * at.offset + (at.slope - 1) * (at.slope - 1)) / 2;
+    for (std::size_t i = 0; i < logits.size(); ++i) {
+      const double z = at.offset + at.slope * logits[i];
+      // log σ(−z), then log σ(z) = z + log σ(−z), without overflow for large |z|.
+      const double log_not = z > 0 ? -z - log_of(1 + exp_of(-z)) : -log_of(1 + exp_of(z));
+      sum += happened[i] ? log_not + z : log_not;
+    }
+    return sum;
+  };
+  auto newton = [&](ChanceCalibration fit, bool slope_fixed) {
+    double here = log_likelihood(fit);
+    for (int step = 0; step < max_steps; ++step) {
+      double g0 = -penalty * fit.offset, g1 = -penalty * (fit.slope - 1), h00 = penalty, h01 = 0, h11 = penalty;
+      for (std::size_t i = 0; i < logits.size(); ++i) {
+        const double x = logits[i], p = 1 / (1 + exp_of(-(fit.offset + fit.slope * x)));
+        const double r = (happened[i] ? 1.0 : 0.0) - p, w = p * (1 - p);
+        g0 += r;
+        g1 += r * x;
+        h00 += w;
+        h01 += w * x;
+        h11 += w * x * x;
+      }
+      double d0 = g0 / h00, d1 = 0;
+      if (!slope_fixed) {
+        const double det = h00 * h11 - h01 * h01;
+        if (!(det > 0)) break;
+        d0 = (h11 * g0 - h01 * g1) / det;
+        d1 = (h00 * g1 - h01 * g0) / det;
+      }
+      double scale = 1.0;
+      bool moved = false;
+      for (int halving = 0; halving < 40 && !moved; ++halving, scale /= 2.0) {
+        const ChanceCalibration next{fit.offset + scale * d0, fit.slope + scale * d1};
+        const double there = log_likelihood(next);
+        if (there >= here) {
+          fit = next;
+          here = there;
+          moved = true;
+        }
+      }
+      if (!moved || std::max(std::fabs(scale * d0), std::fabs(scale * d1)) < 1e-10) break;
+    }
+    return fit;
+  };
+  const ChanceCalibration fit = newton(ChanceCalibration{}, false);
+  if (fit.slope > kFlattest) return fit;
+  return newton(ChanceCalibration{fit.offset, kFlattest}, true);
+}
+
 bool same_group(const RaceSample& race, char digit, Surface surface) {
   return race.course_digit == digit && race.surface == surface;
 }
@@ -111,14 +170,12 @@ void add_race_to_scores(const RaceSample& race, const RaceChances& chances, Scor
   }
 }
 
-ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& settings) {
+namespace {
+
+// The coefficients and the two shapes, fitted on the races.
+ChanceModel fit_coefficients_and_shapes(const std::vector<const RaceSample*>& fitted, const FitSettings& settings) {
   ChanceModel model;
-  std::vector<const RaceSample*> fitted;
-  for (const RaceSample& race : races)
-    if (race.runner_count >= 2 && finishing_order(race.positions, race.runner_count).places_known >= 1) {
-      fitted.push_back(&race);
-      model.runners += race.runner_count;
-    }
+  for (const RaceSample* race : fitted) model.runners += race->runner_count;
   model.races = static_cast<int>(fitted.size());
 
   model.pooled.races = model.races;
@@ -172,6 +229,43 @@ ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& s
   };
   model.win_shape = fit_shape(1, [](const GroupCoefficients& c) { return c.win; });
   model.top_three_shape = fit_shape(kModelledPlaces, [](const GroupCoefficients& c) { return c.top_three; });
+
+  return model;
+}
+
+}  // namespace
+
+ChanceModel fit_model(const std::vector<RaceSample>& races, const FitSettings& settings) {
+  std::vector<const RaceSample*> fitted;
+  for (const RaceSample& race : races)
+    if (race.runner_count >= 2 && finishing_order(race.positions, race.runner_count).places_known >= 1)
+      fitted.push_back(&race);
+  ChanceModel model = fit_coefficients_and_shapes(fitted, settings);
+
+  // The last step of the chances to finish in the first three. Chances of the races a model was fitted
+  // on are closer to what happened there than they will be on other days, so the step is fitted on
+  // chances each race gets from a model fitted without it: the races are taken in two alternate halves,
+  // each half's chances from the model of the other half. Races of three runners or fewer give every
+  // runner a chance of 1 and tell nothing.
+  std::array<std::vector<const RaceSample*>, 2> halves;
+  for (std::size_t r = 0; r < fitted.size(); ++r) halves[r % 2].push_back(fitted[r]);
+  const std::array<ChanceModel, 2> half_models = {fit_coefficients_and_shapes(halves[1], settings),
+                                                  fit_coefficients_and_shapes(halves[0], settings)};
+  std::vector<double> logits;
+  std::vector<bool> in_three;
+  for (std::size_t h = 0; h < 2; ++h)
+    for (const RaceSample* race : halves[h]) {
+      const int n = race->runner_count;
+      if (n <= kModelledPlaces) continue;
+      // The half model's calibration is the identity.
+      const RaceChances chances = model_chances(half_models[h], race->course_digit, race->surface, race->features, n);
+      for (int i = 0; i < n; ++i) {
+        const double t = std::clamp(chances.top_three[i], kSmallestChance, 1.0 - 1e-16);
+        logits.push_back(log_of(t) - log_of(1.0 - t));
+        in_three.push_back(race->positions[i] >= 1 && race->positions[i] <= kModelledPlaces);
+      }
+    }
+  model.top_three_calibration = fit_calibration(logits, in_three, settings.shape_penalty, settings.max_steps);
 
   for (const RaceSample* race : fitted)
     add_race_to_scores(*race,

@@ -358,6 +358,7 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
     }
     // What a converter killed in the middle left: a filing whose journal stands is completed, anything
     // else of its own removed; the first pass says which.
+    work.remove_unfinished_write();
     const UnpackFolder::Leftover leftover = UnpackFolder::recover(work);
     std::string notice;
     switch (leftover.kind) {

@@ -188,6 +188,8 @@ void WorkFolder::write_whole(const std::string& name, std::string_view text, boo
   if (error != 0) throw pavu::FileError(name, reason(error));
 }
 
+void WorkFolder::remove_unfinished_write() const { ::unlinkat(fd_, kNewState, 0); }
+
 void WorkFolder::remove(const std::string& name) const {
   if (::unlinkat(fd_, system_name(name).c_str(), 0) != 0 && errno != ENOENT) throw pavu::FileError(name, reason(errno));
 }

@@ -61,6 +61,8 @@ class WorkFolder {
   // file or the new one. `replacing`: the name holds one of the converter's files, which is replaced;
   // otherwise the name must be free. Throws pavu::FileError, leaving nothing of the new file.
   void write_whole(const std::string& name, std::string_view text, bool replacing) const;
+  // Removes what a write_whole killed in the middle left (its new file, not yet under its name).
+  void remove_unfinished_write() const;
   // Removes the file or link under the name (never a folder). Throws pavu::FileError unless it is
   // gone afterwards.
   void remove(const std::string& name) const;

@@ -99,6 +99,46 @@ bool refuse_every_change() {
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) == 0;
 }
 
+// A filter that answers the given calls with `error` and lets every other call through.
+bool refuse_calls(const std::vector<long>& calls, int error) {
+  if (kAuditArch == 0) return false;
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (long nr : calls) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog fprog{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) == 0;
+}
+
+// A filter that refuses (EPERM) every create that could follow a link or take a name that stands: an
+// openat with O_CREAT but without both O_EXCL and O_NOFOLLOW.
+bool refuse_loose_creates() {
+  if (kAuditArch == 0) return false;
+  constexpr std::uint32_t kBoth = O_EXCL | O_NOFOLLOW;
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * 2)),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT, 0, 3),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kBoth),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kBoth, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog fprog{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) == 0;
+}
+
 bool limit_file_size(rlim_t bytes) {
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{};
@@ -227,6 +267,59 @@ TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAn
   EXPECT_EQ(read_file(dir / "R9612155.JRA"), "old race cards");
   EXPECT_EQ(read_file(dir / "H9612155.JRA"), "old horse records");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"9612155.LZH", "R9612155.JRA", "H9612155.JRA"}));
+}
+
+// A disk that fails to write out what it was given (EIO from fsync or syncfs) refuses the archive with
+// the true reason; the old pair stays and nothing of the archive is left.
+TEST(FailingDisk, WriteOutThatFailsRefusesTheArchiveAndKeepsTheOldPair) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no seccomp filter for this architecture";
+  struct Case {
+    const char* what;
+    long call;
+    const char* said;  // a row of the report
+  } cases[] = {
+      {"fsync", __NR_fsync, "  JRA#DEN1.DAT を書き込めません（Input/output error）。"},
+      {"syncfs", __NR_syncfs, "  展開したファイルを書き出せません（Input/output error）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    copy_fixture("2405125.lzh", dir.path());
+    write_file(dir / "R2405125.JRA", "old race cards");
+    write_file(dir / "H2405125.JRA", "old horse records");
+    const std::string seen = in_child([&] { return refuse_calls({c.call}, EIO); }, [&] {
+      MemoryConsole console;
+      FilingResult result = file_archive_shown(console, WorkFolder(dir.path()), "2405125.lzh");
+      std::string text = result.filed ? "filed\n" : "not filed\n";
+      for (int row = 6; row <= kRows; ++row) text += console.row_utf8(row) + "\n";
+      return text;
+    });
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "not filed") << seen;
+    EXPECT_NE(seen.find("\n" + std::string(c.said) + "\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\n  R2405125.JRA と H2405125.JRA は元のままです。\n"), std::string::npos) << seen;
+    EXPECT_EQ(read_file(dir / "R2405125.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H2405125.JRA"), "old horse records");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2405125.lzh", "R2405125.JRA", "H2405125.JRA"}));
+  }
+}
+
+// Every file the filing creates (the unpacked entries, the mark, the journal) is created exclusively and
+// without following a link: with every other create refused, an archive still files whole.
+TEST(Creates, EveryCreateOfAFilingIsExclusiveAndFollowsNoLink) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no seccomp filter for this architecture";
+  TempDir dir;
+  copy_fixture("2405125.lzh", dir.path());
+  write_file(dir / "R2405125.JRA", "old race cards");
+  const std::string seen = in_child(refuse_loose_creates, [&] {
+    MemoryConsole console;
+    FilingResult result = file_archive_shown(console, WorkFolder(dir.path()), "2405125.lzh");
+    std::string text = result.filed ? "filed\n" : "not filed\n";
+    for (int row = 6; row <= kRows; ++row) text += console.row_utf8(row) + "\n";
+    return text;
+  });
+  EXPECT_EQ(seen.substr(0, seen.find('\n')), "filed") << seen;
+  EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(fixtures() / "data/2405125/JRA#DEN1.DAT"));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2405125.lzh", "R2405125.JRA", "H2405125.JRA", "readme.txt"}));
 }
 
 // --- Damaged archives: every length an archive can be cut to, and a bit flipped in each of its bytes.

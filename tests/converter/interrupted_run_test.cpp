@@ -18,12 +18,15 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/sjis.h"
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
 #include "converter/lzh_reader.h"
 #include "converter/unpack_folder.h"
+#include "converter/work_folder.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -58,8 +61,9 @@ std::string stored_entry(const std::string& name, const std::string& data) {
 // kalvo14 running in a pseudo-terminal, its output drained as it comes so that it never blocks.
 class Kalvo14 {
  public:
-  // ignore_hangup: started as under nohup, SIGHUP ignored.
-  explicit Kalvo14(const fs::path& dir, bool ignore_hangup = false) {
+  // ignore_hangup: started as under nohup, SIGHUP ignored; environment: set for it besides.
+  explicit Kalvo14(const fs::path& dir, bool ignore_hangup = false,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -67,6 +71,7 @@ class Kalvo14 {
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       if (ignore_hangup) std::signal(SIGHUP, SIG_IGN);
+      for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
       ::setenv("TERM", "xterm", 1);
       ::setenv("LC_ALL", "C.UTF-8", 1);
       const std::string program = std::string(PAVU_BIN_DIR) + "/kalvo14";
@@ -129,6 +134,19 @@ class Kalvo14 {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+  // Waits up to ten seconds for the program to end: its exit status (128 + the signal when one ended
+  // it), or nullopt.
+  std::optional<int> wait_end() {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(5ms);
     }
     return std::nullopt;
   }
@@ -253,6 +271,61 @@ TEST(InterruptedRun, ClosedTerminalEndsTheConverterEvenUnderNohup) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(kalvo.close_terminal(), std::optional<int>(1));
     EXPECT_EQ(read_file(dir / "tmp"), c.done_log);
+  }
+}
+
+// Killed at every call that changes the working directory or writes it out, in turn, while it files a
+// batch over an old pair: after the next start's recovery the pair is the whole old one or the whole new
+// one and nothing of the converter's own is left, and a restart then files the archive.
+TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt) {
+  const std::string cards = read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT");
+  const std::string horses = read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT");
+  const std::string readme = read_file(test::fixtures() / "data/2405125/readme.txt");
+  for (const char* call : {"openat", "mkdirat", "fsync", "syncfs", "renameat", "renameat2", "linkat", "unlinkat"}) {
+    int killed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(n));
+      ASSERT_LT(n, 200) << "never got past the calls";
+      TempDir dir;
+      copy_fixture("2405125.lzh", dir.path());
+      write_file(dir / "R2405125.JRA", "old race cards");
+      write_file(dir / "H2405125.JRA", "old horse records");
+      std::optional<int> status;
+      {
+        Kalvo14 kalvo(dir.path(), false,
+                      {{"LD_PRELOAD", KILL_AT_CALL}, {"KALVO_KILL_CALL", call}, {"KALVO_KILL_AT", std::to_string(n)},
+                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+        ASSERT_TRUE(kalvo.started());
+        kalvo.type("*\r");
+        status = kalvo.wait_end();
+      }
+      ASSERT_TRUE(status.has_value());
+      {
+        WorkFolder work(dir.path());  // what the next start does first
+        work.remove_unfinished_write();
+        EXPECT_NE(UnpackFolder::recover(work).kind, UnpackFolder::Leftover::Kind::not_ours);
+      }
+      const std::string r = read_file(dir / "R2405125.JRA"), h = read_file(dir / "H2405125.JRA");
+      const bool old_pair = r == "old race cards" && h == "old horse records";
+      EXPECT_TRUE(old_pair || (r == cards && h == horses)) << "a mixed pair";
+      for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << name;
+
+      MemoryConsole console;
+      console.type_line("*");
+      EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);
+      EXPECT_EQ(read_file(dir / "R2405125.JRA"), cards);
+      EXPECT_EQ(read_file(dir / "H2405125.JRA"), horses);
+      EXPECT_EQ(read_file(dir / "readme.txt"), readme);
+      EXPECT_EQ(names_in(dir.path()),
+                (std::set<std::string>{"2405125.lzh", "R2405125.JRA", "H2405125.JRA", "readme.txt"}));
+      if (::testing::Test::HasFailure()) return;
+      if (*status != 128 + SIGKILL) {
+        EXPECT_EQ(*status, 0);
+        break;  // the n-th call never came: every one before it was tried
+      }
+      ++killed;
+    }
+    std::printf("kalvo14 killed at each of its %d calls of %s\n", killed, call);
   }
 }
 

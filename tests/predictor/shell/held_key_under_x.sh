@@ -43,9 +43,10 @@ mkdir -p "$scratch/day/data" "$scratch/day/out"
 "$sample" --out "$scratch/day/data" --days 1 > /dev/null || exit 1
 printf 'data/,out/\r\n' > "$scratch/day/PAVU.CFG"
 
-# The first visible window whose title is the pattern and that is not $2; empty after 5 s.
+# The first visible window whose title is the pattern and that is not $2; empty after 15 s (a loaded
+# machine, a sanitizer build).
 visible_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     local found
     found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | grep -vx "${2:-none}" | head -n 1)
     [ -n "$found" ] && { echo "$found"; return; }

@@ -53,9 +53,11 @@ set_tests_properties(FontNote.WithoutTheIpaFonts PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${CMAKE_CURRENT_SOURCE_DIR}/no-fonts.conf;PAVU_EXPECT_NO_IPA_FONTS=1")
 
 # Enter held from OP, then a double-click: KAISAI comes and stays, on a real X server with and
-# without a window manager, ten times each (skipped where Xvfb, xdotool or twm is missing).
+# without a window manager, ten times each (skipped where Xvfb, xdotool or twm is missing; label x11,
+# some 15 s each).
 foreach(wm none twm)
   add_test(NAME HeldKeyUnderX.KaisaiStaysWithWindowManager_${wm}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/held_key_under_x.sh $<TARGET_FILE:pavu102> $<TARGET_FILE:pavu-sample> ${wm} 10)
-  set_tests_properties(HeldKeyUnderX.KaisaiStaysWithWindowManager_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  set_tests_properties(HeldKeyUnderX.KaisaiStaysWithWindowManager_${wm} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS x11)
 endforeach()

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "common/day_lock.h"
 #include "common/sjis.h"
@@ -76,10 +77,10 @@ TEST_F(TextFileTest, PipesAndDevicesAreRefusedAtOnce) {
     EXPECT_EQ(test::file_error_of([&] { read_text_file(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
     EXPECT_EQ(test::file_error_of([&] { read_file_content(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
   }
-  std::thread reader([&] {
-    std::ifstream in(path("pipe"), std::ios::binary);
-    std::string ignored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  });
+  // A reader on the pipe, opened without waiting for a writer: a writer that opened the pipe would then be
+  // let in at once, and must refuse it all the same.
+  const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   struct Writer {
     const char* what;
     void (*write)(const std::string& path);
@@ -93,9 +94,7 @@ TEST_F(TextFileTest, PipesAndDevicesAreRefusedAtOnce) {
       SCOPED_TRACE(std::string(writer.what) + " " + name);
       EXPECT_EQ(test::file_error_of([&] { writer.write(name); }), (test::ThrownFileError{name, std::string(kNotARegularFile)}));
     }
-  // The reader waiting on the pipe is let go.
-  { std::ofstream release(path("pipe")); }
-  reader.join();
+  ::close(reader);
 }
 
 TEST_F(TextFileTest, AppendsAndRecreates) {

@@ -1,6 +1,8 @@
 #include "common/interrupt_cleanup.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<std::filesystem::path> g_paths;
+std::vector<std::pair<std::filesystem::path, long long>> g_lengths;
 pthread_t g_cleaner{};
 bool g_started = false;
 
@@ -43,14 +46,25 @@ void clean_and_end() {
   while (sigwait(&waited, &signal_number) != 0) {
   }
   std::vector<std::filesystem::path> paths;
+  std::vector<std::pair<std::filesystem::path, long long>> lengths;
   {
     std::lock_guard lock(g_mutex);
     paths = g_paths;
+    lengths = g_lengths;
   }
-  auto remove_them = [&paths] {
+  auto remove_them = [&paths, &lengths] {
     for (const std::filesystem::path& path : paths) {
       std::error_code ignored;
       std::filesystem::remove_all(path, ignored);
+    }
+    // By its descriptor, never through a link that may have taken the name.
+    for (const auto& [path, length] : lengths) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) continue;
+      struct stat status {};
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length)
+        static_cast<void>(::ftruncate(fd, static_cast<off_t>(length)));
+      ::close(fd);
     }
   };
   // The other threads go on working until the process ends, and could write into a folder while it
@@ -104,6 +118,16 @@ void remove_on_interrupt(const std::filesystem::path& path) {
 void keep_on_interrupt(const std::filesystem::path& path) {
   std::lock_guard lock(g_mutex);
   g_paths.erase(std::remove(g_paths.begin(), g_paths.end(), path), g_paths.end());
+}
+
+void cut_back_on_interrupt(const std::filesystem::path& path, long long length) {
+  std::lock_guard lock(g_mutex);
+  g_lengths.emplace_back(path, length);
+}
+
+void keep_length_on_interrupt(const std::filesystem::path& path) {
+  std::lock_guard lock(g_mutex);
+  std::erase_if(g_lengths, [&path](const auto& entry) { return entry.first == path; });
 }
 
 void restore_signals_in_child() {

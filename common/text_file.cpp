@@ -326,6 +326,13 @@ void OutputTextFile::close() {
   }
 }
 
+void OutputTextFile::abandon() {
+  if (fd_ < 0) return;
+  if (kind_ == Kind::regular) static_cast<void>(::ftruncate(fd_, static_cast<off_t>(length_at_open_)));
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void write_text_file(std::string_view sjis_path, std::string_view text) {
   OutputTextFile file(sjis_path, OutputTextFile::Mode::create);
   file.write(text);

@@ -126,6 +126,12 @@ class OutputTextFile {
 
   void write(std::string_view text);
   void close();
+  // Gives up the writing: a regular file is cut back to what it held when it was opened (the pieces
+  // written since are removed) and closed. For a run that stopped part of the way, whose pieces would
+  // otherwise look like a whole run's. Reports nothing.
+  void abandon();
+  // What the file held when it was opened (0 for a created file, a device or a pipe).
+  long long length_at_open() const { return length_at_open_; }
 
  private:
   std::string path_;   // Shift-JIS, for the reports

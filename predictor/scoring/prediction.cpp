@@ -1,6 +1,7 @@
 #include "predictor/scoring/prediction.h"
 
 #include "common/meeting_code.h"
+#include "common/interrupt_cleanup.h"
 #include "common/text_file.h"
 #include "predictor/scoring/report.h"
 #include "predictor/scoring/summary_fields.h"
@@ -51,11 +52,23 @@ void PredictorScoring::start_run(const RunContext& run) {
   run.env.set_betting_text(betting_text_header(line));
 }
 
+PredictorScoring::~PredictorScoring() {
+  // The report first, while the betting file still holds the day's lock.
+  if (report_file_) {
+    report_file_->abandon();
+    keep_length_on_interrupt(report_name_);
+  }
+}
+
 void PredictorScoring::finish_run(const RunContext& run) {
   static_cast<void>(run);
   // The betting file last: closing it ends the day's lock, which keeps another run of the day from
   // appending to the report file before it is closed.
-  if (report_file_) report_file_->close();
+  if (report_file_) {
+    report_file_->close();
+    report_file_.reset();
+    keep_length_on_interrupt(report_name_);
+  }
   if (betting_file_) betting_file_->close();
 }
 
@@ -80,7 +93,12 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
   run.env.append_betting_line(piece_);
 
   write_report_block(block_, race_one_summary(run), race, outcome);
-  if (!report_file_) report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
+  if (!report_file_) {
+    report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
+    // Ctrl-C or a closed pipe part of the way removes this run's blocks too.
+    report_name_ = os_path(report_file_path(run));
+    cut_back_on_interrupt(report_name_, report_file_->length_at_open());
+  }
   report_file_->write(block_.file_text());
   run.env.append_report_lines(block_.window_text());
 }

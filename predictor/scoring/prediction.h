@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,12 @@ class PredictorScoring : public RaceScoring {
   explicit PredictorScoring(RandomSource& random, ScoringOutput output = ScoringOutput::files_and_texts,
                              ScoredRaceObserver* observer = nullptr)
       : random_(random), output_(output), observer_(observer) {}
+  // A run that stopped part of the way (a failure, memory running out) is not left in the report file:
+  // the blocks it appended are removed, so that the file holds whole runs only; the betting file keeps
+  // the lines it has, as it was recreated at the start.
+  ~PredictorScoring() override;
+  PredictorScoring(const PredictorScoring&) = delete;
+  PredictorScoring& operator=(const PredictorScoring&) = delete;
 
   // Locks the day's betting file for the rest of the run (DayLock: another run of the same day into the
   // same folder fails here with FileError), creates (or empties) it with its header and sets the
@@ -70,6 +77,7 @@ class PredictorScoring : public RaceScoring {
   // Open from the start of the run (the betting file, which holds the day's lock) or from the first race
   // written (the report file), until the end of the run or until this scoring is destroyed.
   std::optional<OutputTextFile> betting_file_, report_file_;
+  std::filesystem::path report_name_;  // the report file's system name, to cut back on an interrupt
   std::string piece_;  // the line or block being written, its room kept from race to race
   ReportBlock block_;  // the race's report block, its room kept from race to race
 };

@@ -437,6 +437,61 @@ TEST_F(PavuRun, AClosedPipeEndsTheRunBySigpipeAndLeavesTheRows) {
   EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
 }
 
+// --all stopped by Ctrl-C: here while its standard output, a pipe nobody reads, is full. The rows files
+// are as they were, no partial file is left, every report and betting file written is a whole run's (as
+// the same run of that day alone writes it), and the run ends by SIGINT.
+TEST_F(PavuRun, AnInterruptedAllLeavesTheRowsAndWholeReports) {
+  sample::SampleOptions options;
+  options.days = 40;
+  options.seed = 3;
+  fs::remove_all(data());
+  sample::write_meeting_days(options, data().string());
+  for (const char* name : {"rows.csv", "rows.json"}) std::ofstream(folder_.path() / name) << "earlier rows\n";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    if (::chdir(folder_.path().c_str()) != 0) ::_exit(126);
+    const std::string tool = std::string(PAVU_BIN_DIR) + "/pavu-run";
+    ::execl(tool.c_str(), tool.c_str(), "--data", "data", "--out", "out", "--seed", "5", "--all", "--csv", "rows.csv",
+            "--json", "rows.json", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  // Until the run stands still, blocked on its full output.
+  std::size_t files = 0;
+  for (int still = 0, wait = 0; still < 20 && wait < 3000; ++wait) {
+    ::usleep(10000);
+    std::size_t now = static_cast<std::size_t>(std::distance(fs::directory_iterator(out()), fs::directory_iterator()));
+    still = now == files && now > 0 ? still + 1 : 0;
+    files = now;
+  }
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ends[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
+  for (const char* name : {"rows.csv", "rows.json"}) EXPECT_EQ(read_file(folder_.path() / name), "earlier rows\n");
+  for (int wait = 0; wait < 500 && !partial_files_in(folder_.path()).empty(); ++wait) usleep(10000);
+  EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
+  ASSERT_GT(files, 0u);
+  ASSERT_LT(files, 2u * 40) << "the run was stopped before its end";
+  for (const auto& entry : fs::directory_iterator(out())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("S")) continue;
+    // The day's lock is free once the helper has cut its report back.
+    const int lock = ::open((out() / ("K" + name.substr(1, 7) + ".003")).c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0) << name;
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ::close(lock);
+    expected_texts(name.substr(1, 7));
+    EXPECT_TRUE(read_file(entry.path()).empty() || read_file(entry.path()) == read_file(expected() / name)) << name;
+  }
+}
+
 // A listed day can be predicted by the text the list shows and by its code, and only listed days can:
 // digits that spell no date (00/00) included.
 TEST_F(PavuRun, WhatIsListedCanBePredicted) {

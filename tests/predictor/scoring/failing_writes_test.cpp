@@ -4,6 +4,10 @@
 // failure, reveals nothing, shows nothing the file lacks, and what the files held before stays whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "common/interrupt_cleanup.h"
 #include "common/sjis.h"
 #include "common/text_file.h"
 #include "predictor/race/run_environment.h"
@@ -172,7 +177,7 @@ TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) 
   }
 }
 
-TEST_F(FailingWrites, ADiskFillingUpInTheMiddleOfAReportBlockKeepsTheEarlierBlocksWhole) {
+TEST_F(FailingWrites, ADiskFillingUpInTheMiddleOfAReportBlockLeavesTheReportAsItWas) {
   MemoryRunEnvironment first = environment(out());
   ASSERT_FALSE(run(first));
   const std::string earlier_run = read_file(report_file());
@@ -192,12 +197,13 @@ TEST_F(FailingWrites, ADiskFillingUpInTheMiddleOfAReportBlockKeepsTheEarlierBloc
   ASSERT_TRUE(error);
   EXPECT_EQ(error->path(), report_file().string());
   EXPECT_EQ(error->failure(), std::strerror(EFBIG));
+  // The stopped run's blocks are removed, the one it wrote whole too: the report holds whole runs only.
   // Compared by length first: the whole report is too long to be worth printing when it differs.
   const std::string report = read_file(report_file());
-  EXPECT_EQ(report.size(), earlier_run.size() + first_block);
-  EXPECT_TRUE(report == earlier_run + earlier_run.substr(0, first_block));
+  EXPECT_EQ(report.size(), earlier_run.size());
+  EXPECT_TRUE(report == earlier_run);
   EXPECT_FALSE(second.result_visible());
-  // The window holds the one block the file took, in its own widths.
+  // The window holds the one block the run wrote whole, in its own widths.
   const std::string window_rule = std::string(49, '-') + "\r\n";
   EXPECT_TRUE(second.report_text().starts_with(window_rule));
   EXPECT_EQ(second.report_text().find(window_rule + sjis("［"), 1), std::string::npos);
@@ -207,6 +213,47 @@ TEST_F(FailingWrites, ADiskFillingUpInTheMiddleOfAReportBlockKeepsTheEarlierBloc
   const std::string betting = read_file(betting_file());
   EXPECT_EQ(std::count(betting.begin(), betting.end(), '\n'), 3 + 2);
   EXPECT_EQ(last_line(second.betting_text()), last_line(betting));
+}
+
+// A run ended by Ctrl-C (or SIGTERM, SIGHUP, a closed pipe) part of the way, here right after its third
+// block reached the report file: the blocks it appended are removed once the process has ended, by a
+// helper that holds the day's lock until it is done, so the report holds the earlier run whole and
+// nothing of the stopped one.
+TEST_F(FailingWrites, AnInterruptPartOfTheWayRemovesTheRunsBlocks) {
+  MemoryRunEnvironment first = environment(out());
+  ASSERT_FALSE(run(first));
+  const std::string earlier_run = read_file(report_file());
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    start_interrupt_cleanup();
+    class Interrupted final : public MemoryRunEnvironment {
+     public:
+      using MemoryRunEnvironment::MemoryRunEnvironment;
+      void append_report_lines(std::string_view lines) override {
+        MemoryRunEnvironment::append_report_lines(lines);
+        if (++blocks_ == 3) {
+          ::kill(::getpid(), SIGINT);
+          ::sleep(10);
+        }
+      }
+      int blocks_ = 0;
+    } env(std::string(PAVU_SOURCE_DIR) + "/samples/", out(), sjis("東京96年12月15日"));
+    run_prediction(env, kSeed);
+    ::_exit(3);  // not interrupted
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
+  // The helper holds the day's lock until it has cut the report back.
+  const int lock = ::open(betting_file().c_str(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ::close(lock);
+  const std::string report = read_file(report_file());
+  EXPECT_EQ(report.size(), earlier_run.size());
+  EXPECT_TRUE(report == earlier_run);
 }
 
 TEST_F(FailingWrites, ABettingLineCutShortLeavesTheHeaderWhole) {

@@ -85,6 +85,7 @@ Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder
   }
   if (entry.length > largest) {
     result.outcome = EntryOutcome::too_large;
+    result.failure = std::to_string(largest >> 20);
     return result;
   }
   int fd = -1;
@@ -153,6 +154,12 @@ ArchiveProblem problem_of(ArchiveLayout::End end) {
 void check_layout(FilingResult& result, const ArchiveLayout& layout, std::size_t entries_read) {
   if (result.problem != ArchiveProblem::none) return;
   result.problem_offset = layout.end_offset;
+  // Something that only looks like a header after the first byte, where the library found none.
+  if (entries_read == 0 && !layout.starts.empty() && layout.starts.front() > 0) {
+    result.problem = ArchiveProblem::not_an_archive;
+    result.problem_entry = 1;
+    return;
+  }
   if (entries_read < layout.headers) {
     // The library stopped at a header that stands complete in the file: it could not read it.
     result.problem = ArchiveProblem::damaged_header;
@@ -199,13 +206,19 @@ EntryPlan plan_entry(const ArchiveEntry& entry) {
     case EntryKind::regular:
       break;
   }
+  bool climbs = false;
+  for (const std::string& part : name.parts) climbs = climbs || part == "..";
+  if (climbs) return {EntryOutcome::skipped_outside, base, {}};
+  // The data files are known by their last part alone, also under a DOS path from the root or a drive
+  // (\DATA\JRA#DEN1.DAT, C:\DATA\JRA#UMAJ.DAT): only the filed names are ever written for them. An
+  // entry that climbs out with ".." was made to and is not taken.
+  if (name.reading != NameReading::unusable) {
+    if (same_ignoring_case(name.system_last, kRaceCardFile)) return {EntryOutcome::race_cards, base, {}};
+    if (same_ignoring_case(name.system_last, kHorseRecordFile)) return {EntryOutcome::horse_records, base, {}};
+  }
   if (name.absolute) return {EntryOutcome::skipped_outside, base, {}};
-  for (const std::string& part : name.parts)
-    if (part == "..") return {EntryOutcome::skipped_outside, base, {}};
   if (name.reading == NameReading::unusable || !is_usable_file_name(name.system_last))
     return {EntryOutcome::skipped_no_name, base, {}};
-  if (same_ignoring_case(name.system_last, kRaceCardFile)) return {EntryOutcome::race_cards, base, {}};
-  if (same_ignoring_case(name.system_last, kHorseRecordFile)) return {EntryOutcome::horse_records, base, {}};
   if (is_reserved_name(base) || is_reserved_name(pavu::utf8_to_sjis(name.system_last)))
     return {EntryOutcome::skipped_reserved, base, {}};
   return {EntryOutcome::unpacked, base, name.system_last};
@@ -284,9 +297,10 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
             report.failure = unpacked.failure;
           }
           // A later copy of a data file replaces an earlier one, as unpacking over it would.
-          const DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
-                                      : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
-                                                                                       : DataFileState::damaged;
+          DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
+                                : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
+                                                                                 : DataFileState::damaged;
+          if (state == DataFileState::unpacked && unpacked.written == 0) state = DataFileState::empty;
           if (plan.outcome == EntryOutcome::race_cards) {
             if (!cards.empty()) folder->remove_entry(cards);
             cards = unpacked.file;

@@ -38,7 +38,7 @@ enum class EntryOutcome {
   skipped_no_name,  // no usable name: empty, no valid text, control or bidirectional characters
   skipped_reserved, // the name of a state file, an archive or a filed file of any meeting day
   skipped_existing, // a file of that name stands in the working directory and is not written over
-  too_large,        // declares more data than any race-data file holds
+  too_large,        // declares more data than the limit for one entry (failure: the limit in MiB)
   unknown_method,   // compressed by a method the converter cannot decompress
   damaged_length,   // decompressed to another length than declared
   damaged_crc,      // decompressed to the declared length with another CRC
@@ -68,6 +68,7 @@ enum class DataFileState {
   missing,      // the archive holds no such entry (in the part that could be read)
   damaged,      // its data do not match the header, or cannot be decompressed
   not_written,  // the working directory would not take it (full, read-only)
+  empty,        // read and checked, but holds nothing: an empty file would replace a day's data
   unpacked,     // read and checked
 };
 

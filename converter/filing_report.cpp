@@ -56,7 +56,7 @@ std::string outcome_text(const EntryReport& report) {
     case EntryOutcome::skipped_existing:
       return pavu::sjis("取り出しません（同名のファイルあり）");
     case EntryOutcome::too_large:
-      return pavu::sjis("壊れています（長すぎます）");
+      return pavu::sjis("展開しません（上限の ") + report.failure + pavu::sjis(" MiB を超えます）");
     case EntryOutcome::unknown_method:
       return pavu::sjis("展開できません（圧縮方式 ") + shown(report.failure, 5) + pavu::sjis("）");
     case EntryOutcome::damaged_length:
@@ -140,7 +140,7 @@ std::string problem_text(const FilingResult& result, const UnpackLimits& limits)
              pavu::sjis(" バイト目に見出しがありません。");
     case ArchiveProblem::too_large:
       return pavu::sjis("書庫が大きすぎます（展開すると ") + number_text(limits.archive >> 20) +
-             pavu::sjis(" MB を超えます）。");
+             pavu::sjis(" MiB の上限を超えます）。");
   }
   return {};
 }
@@ -148,7 +148,7 @@ std::string problem_text(const FilingResult& result, const UnpackLimits& limits)
 std::string entry_damage(const EntryReport& report) {
   switch (report.outcome) {
     case EntryOutcome::too_large:
-      return pavu::sjis("が壊れています（長すぎます）");
+      return pavu::sjis("は上限の ") + report.failure + pavu::sjis(" MiB を超えています");
     case EntryOutcome::unknown_method:
       return pavu::sjis("は展開できません（圧縮方式 ") + shown(report.failure, 5) + pavu::sjis(" を知りません）");
     case EntryOutcome::damaged_length:
@@ -171,6 +171,8 @@ std::string data_file_text(const FilingResult& result, std::string_view name, st
       if (result.problem != ArchiveProblem::none)
         return file + pavu::sjis(" は書庫の読めた所にありません。");
       return file + pavu::sjis(" がありません。");
+    case DataFileState::empty:
+      return file + pavu::sjis(" が空です（0 バイト）。");
     case DataFileState::damaged:
     case DataFileState::not_written:
       return file + " " + (last_report ? entry_damage(*last_report) : pavu::sjis("が壊れています")) + pavu::sjis("。");

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/sjis.h"
@@ -210,18 +212,29 @@ bool LzhReader::library_check_current() {
   return sound;
 }
 
-ArchiveLayout LzhReader::layout() const {
+namespace {
+
+// How far into a file the first header of a self-extracting archive is looked for (its stub before it).
+constexpr std::uint64_t kLongestStub = 64u << 10;
+
+bool looks_like_header(const std::uint8_t* head, std::size_t available) {
+  auto printable = [](std::uint8_t b) { return b >= 0x21 && b <= 0x7E; };
+  return available >= 22 && head[2] == '-' && head[6] == '-' && printable(head[3]) && printable(head[4]) &&
+         printable(head[5]) && head[20] <= 3;
+}
+
+// The headers walked from `at` to the end of the sequence.
+ArchiveLayout walk_from(int fd, std::uint64_t size, std::uint64_t at) {
   ArchiveLayout layout;
-  layout.file_size = size_;
-  std::uint64_t at = 0;
+  layout.file_size = size;
   for (;;) {
     layout.end_offset = at;
-    if (at == size_) {
+    if (at == size) {
       layout.end = layout.headers == 0 ? ArchiveLayout::End::no_header : ArchiveLayout::End::physical_end;
       return layout;
     }
     std::uint8_t head[32] = {};
-    ssize_t got = ::pread(fd_, head, sizeof head, static_cast<off_t>(at));
+    ssize_t got = ::pread(fd, head, sizeof head, static_cast<off_t>(at));
     if (got <= 0) {
       layout.end = ArchiveLayout::End::cut_in_header;
       return layout;
@@ -235,8 +248,7 @@ ArchiveLayout LzhReader::layout() const {
       layout.end = ArchiveLayout::End::cut_in_header;
       return layout;
     }
-    auto printable = [](std::uint8_t b) { return b >= 0x21 && b <= 0x7E; };
-    if (head[2] != '-' || head[6] != '-' || !printable(head[3]) || !printable(head[4]) || !printable(head[5])) {
+    if (!looks_like_header(head, available)) {
       layout.end = ArchiveLayout::End::no_header;
       return layout;
     }
@@ -248,7 +260,14 @@ ArchiveLayout LzhReader::layout() const {
         smallest = 24;
         break;
       case 2:
+        if (available < 26) {
+          layout.end = ArchiveLayout::End::cut_in_header;
+          return layout;
+        }
         header_size = little_endian(head, 2);
+        // The OS-9/68k archiver writes a level-2 header size two bytes short of the header it writes;
+        // the library reads such headers by their true length, and so does this walk.
+        if (head[23] == LHA_OS_TYPE_OS9_68K) header_size += 2;
         smallest = 26;
         break;
       case 3:
@@ -259,20 +278,17 @@ ArchiveLayout LzhReader::layout() const {
         header_size = little_endian(head + 24, 4);
         smallest = 32;
         break;
-      default:
-        layout.end = ArchiveLayout::End::no_header;
-        return layout;
     }
     if (header_size < smallest) {
       layout.end = ArchiveLayout::End::no_header;
       return layout;
     }
-    if (at + header_size > size_) {
+    if (at + header_size > size) {
       layout.end = ArchiveLayout::End::cut_in_header;
       return layout;
     }
     const std::uint64_t next = at + header_size + little_endian(head + 7, 4);
-    if (next > size_) {
+    if (next > size) {
       layout.end = ArchiveLayout::End::cut_in_data;
       return layout;
     }
@@ -280,6 +296,28 @@ ArchiveLayout LzhReader::layout() const {
     layout.starts.push_back(at);
     at = next;
   }
+}
+
+}  // namespace
+
+ArchiveLayout LzhReader::layout() const {
+  ArchiveLayout from_start = walk_from(fd_, size_, 0);
+  if (from_start.headers > 0 || from_start.end != ArchiveLayout::End::no_header || size_ == 0) return from_start;
+  // No header at the first byte: a self-extracting archive has a program before its first header, which
+  // the library looks for as this does. The first place from which the headers run to a proper end is
+  // taken; failing that, the first place that looks like a header, so that its damage can be named.
+  std::vector<std::uint8_t> stub(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kLongestStub + 32)));
+  const ssize_t got = ::pread(fd_, stub.data(), stub.size(), 0);
+  std::optional<ArchiveLayout> first;
+  for (std::size_t at = 1; got > 0 && at < static_cast<std::size_t>(got) && at < kLongestStub; ++at) {
+    if (!looks_like_header(stub.data() + at, static_cast<std::size_t>(got) - at)) continue;
+    ArchiveLayout layout = walk_from(fd_, size_, at);
+    if (layout.headers > 0 &&
+        (layout.end == ArchiveLayout::End::end_mark || layout.end == ArchiveLayout::End::physical_end))
+      return layout;
+    if (!first && layout.headers > 0) first = layout;
+  }
+  return first ? *first : from_start;
 }
 
 }  // namespace kalvo

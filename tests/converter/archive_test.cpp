@@ -132,6 +132,8 @@ TEST(PlanEntryTest, DataFilesOtherFilesAndSkips) {
       {entry_named({"..", "JRA#DEN1.DAT"}), EntryOutcome::skipped_outside},
       {entry_named({"a", "..", "b"}), EntryOutcome::skipped_outside},
       {entry_named({"etc", "passwd"}, EntryKind::regular, true), EntryOutcome::skipped_outside},
+      {entry_named({"DATA", "JRA#DEN1.DAT"}, EntryKind::regular, true), EntryOutcome::race_cards},  // \DATA\…
+      {entry_named({"C:", "DATA", "JRA#UMAJ.DAT"}, EntryKind::regular, true), EntryOutcome::horse_records},
       {entry_named({"JRA#DEN1.DAT"}, EntryKind::link), EntryOutcome::skipped_link},
       {entry_named({"SUB"}, EntryKind::folder), EntryOutcome::skipped_folder},
       {entry_named({"dev"}, EntryKind::special), EntryOutcome::skipped_special},
@@ -195,6 +197,9 @@ TEST(FileArchiveTest, EveryMethodAndHeaderLevelFilesBothDataFiles) {
       {"2405125.lzh", {"readme.txt"}},    // level 1, -lh6-, lower-case names, a note beside them
       {"2412010.lzh", {}},                // level 2, -lh7-
       {"2501063.lzh", {}},                // level 2, stored -lh0-, under a folder name
+      {"2611015.lzh", {}},                // level 2 of OS-9/68k: header sizes two bytes short
+      {"2612015.lzh", {}},                // self-extracting: a program before the first header
+      {"2701015.lzh", {}},                // the data files under DOS paths, one with a drive
   };
   for (const Case& c : cases) {
     Workspace ws;
@@ -252,10 +257,13 @@ TEST(FileArchiveTest, BadArchiveKeepsTheOldPairAndLeavesNothingBehind) {
       {"2503035.lzh", DataFileState::missing, DataFileState::missing, {"LZH 書庫ではありません。"}},
       {"2503045.lzh", DataFileState::missing, DataFileState::missing, {"LZH 書庫ではありません（空のファイルです）。"}},
       {"2503055.lzh", DataFileState::damaged, DataFileState::unpacked,
-       {"JRA#DEN1.DAT が壊れています（長すぎます）。",
+       {"JRA#DEN1.DAT は上限の 64 MiB を超えています。",
         "JRA#UMAJ.DAT は正しく読めましたが、JRA#DEN1.DAT が使えないので捨てました。"}},
       {"2504025.lzh", DataFileState::missing, DataFileState::missing,
        {"JRA#DEN1.DAT がありません。", "JRA#UMAJ.DAT がありません。"}},
+      {"2702015.lzh", DataFileState::empty, DataFileState::unpacked,
+       {"JRA#DEN1.DAT が空です（0 バイト）。",
+        "JRA#UMAJ.DAT は正しく読めましたが、JRA#DEN1.DAT が使えないので捨てました。"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -458,7 +466,7 @@ TEST(FileArchiveTest, ArchiveBeyondTheUnpackLimitIsRefusedAndLeavesNothing) {
   EXPECT_EQ(result.problem_entry, 5u);  // the pair and two entries of 400 KB fit
   EXPECT_EQ(names_in(ws.work), std::set<std::string>{"2607015.lzh"});
   const int row = 6 + static_cast<int>(result.entries.size());
-  EXPECT_EQ(console.row_utf8(row + 1), "  書庫が大きすぎます（展開すると 1 MB を超えます）。");
+  EXPECT_EQ(console.row_utf8(row + 1), "  書庫が大きすぎます（展開すると 1 MiB の上限を超えます）。");
   // Within the limit the same archive is sound.
   EXPECT_TRUE(file_archive_shown(console, WorkFolder(ws.work), "2607015.lzh").filed);
 }

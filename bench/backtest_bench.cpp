@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(season)) bytes += entry.file_size();
   std::printf("season of %d meeting days (3 courses, %.0f weeks) generated in %.1f s: %.0f MB of files\n\n", days,
               days / 3.0 / 2.0, generated.wall_seconds, static_cast<double>(bytes) / 1e6);
+  std::printf("load average before: %s\n\n", pavu::bench::load_average().c_str());
 
   const std::vector<std::string> codes = pavu::backtest::meeting_codes_by_date(season.string() + "/");
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\npeak memory of a process that does nothing: %ld kB; one day's files: %.0f kB\n", baseline.peak_kb,
               static_cast<double>(bytes) / static_cast<double>(codes.size()) / 1e3);
+  std::printf("load average after: %s\n", pavu::bench::load_average().c_str());
 
   if (keep) {
     pavu::bench::keep_scratch_folder();

@@ -68,6 +68,7 @@ void generate_days() {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("generated %d meeting days of 12 races × 16 runners (%.0f KB each) in %.1f s\n", g_days,
               static_cast<double>(days.day_bytes) / 1024.0, seconds);
+  std::printf("load average before: %s\n", pavu::bench::load_average().c_str());
 }
 
 // The whole run of one day, as the windows perform it; the days are taken in turn.
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
   if (predict > 0 && read > 0) std::printf("  prediction ÷ reading     %8.2f\n", predict / read);
   std::printf("peak memory: %ld kB at start, %ld kB after generating, %ld kB after the runs; one day's files %.0f kB\n",
               start_kb, generated_kb, peak_memory_kb(), static_cast<double>(bench_days().day_bytes) / 1024.0);
+  std::printf("load average after: %s\n", pavu::bench::load_average().c_str());
 
   benchmark::Shutdown();
   return pavu::bench::printed_status("pavu-bench");

@@ -56,7 +56,8 @@ using PlaceCounts = std::array<std::array<int, kCountedPlaces>, kMaxRunners>;
 // places has one runner (a shared place is the first of the places its runners would take, so sharing
 // lowers the sum or brings in one runner more); both are checked at once as one sum of place + 256.
 template <std::size_t Groups>
-void run_trials(std::span<const float> overall_scores, std::size_t n, const float* factors, PlaceCounts& counts) {
+void run_trials(std::span<const float> overall_scores, std::size_t n, const float* factors, PlaceCounts& counts,
+                TrialWays* ways) {
   constexpr std::size_t kWidth = Groups * kLanes;
   // Lanes past the field score 0 and are not compared with; they get a place, but no one reads it.
   std::array<float, kWidth> field_scores{};
@@ -95,12 +96,14 @@ void run_trials(std::span<const float> overall_scores, std::size_t n, const floa
     for (std::size_t g = 0; g < Groups; ++g)
       check += in_field[g] & (above[g] < placed) & (above[g] + kRunnerWeight);
     if (check[0] + check[1] + check[2] + check[3] == settled) {
+      if (ways) ++ways->by_counting;
       // A runner placed after the fifth has a place no count is kept for.
 #pragma GCC unroll 25
       for (std::size_t k = 0; k < kCountedPlaces * Groups; ++k)
         place_counts[k / Groups][k % Groups] -= above[k % Groups] == static_cast<std::int32_t>(k / Groups);
       continue;
     }
+    if (ways) ++ways->by_exchange;
     for (std::size_t r = 0; r < n; ++r) {
       exchange_scores[r] = trial_score[r];
       exchange_order[r] = static_cast<int>(r);
@@ -129,18 +132,18 @@ constexpr std::array<float, kTrials + 1> kRateOfCount = [] {
 }();
 
 template <typename Source>
-PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
+PlaceRates simulate(std::span<const float> overall_scores, Source& random, TrialWays* ways) {
   const std::size_t n = std::min<std::size_t>(overall_scores.size(), kMaxRunners);
   PlaceCounts counts{};
   std::array<float, kFactorRoom> factors;
   draw_trial_factors(random, static_cast<std::size_t>(kTrials) * n, factors);
   switch ((n + kLanes - 1) / kLanes) {
     case 0:
-    case 1: run_trials<1>(overall_scores, n, factors.data(), counts); break;
-    case 2: run_trials<2>(overall_scores, n, factors.data(), counts); break;
-    case 3: run_trials<3>(overall_scores, n, factors.data(), counts); break;
-    case 4: run_trials<4>(overall_scores, n, factors.data(), counts); break;
-    default: run_trials<kFullGroups>(overall_scores, n, factors.data(), counts); break;
+    case 1: run_trials<1>(overall_scores, n, factors.data(), counts, ways); break;
+    case 2: run_trials<2>(overall_scores, n, factors.data(), counts, ways); break;
+    case 3: run_trials<3>(overall_scores, n, factors.data(), counts, ways); break;
+    case 4: run_trials<4>(overall_scores, n, factors.data(), counts, ways); break;
+    default: run_trials<kFullGroups>(overall_scores, n, factors.data(), counts, ways); break;
   }
 
   PlaceRates rates{};
@@ -152,12 +155,12 @@ PlaceRates simulate(std::span<const float> overall_scores, Source& random) {
 
 }  // namespace
 
-PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random) {
-  return simulate(overall_scores, random);
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random, TrialWays* ways) {
+  return simulate(overall_scores, random, ways);
 }
 
-PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random) {
-  return simulate(overall_scores, random);
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random, TrialWays* ways) {
+  return simulate(overall_scores, random, ways);
 }
 
 }  // namespace pavu

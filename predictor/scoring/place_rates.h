@@ -29,8 +29,15 @@ inline float trial_factor(std::uint32_t bits) {
   return static_cast<float>(static_cast<std::int32_t>(kLowest + step)) * 0x1p-23f;
 }
 
-PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random);
+// How the trials of a simulation were settled: by counting the runners that scored more (the quick
+// way), or by the exchange procedure itself (when equal scores share one of the counted places).
+struct TrialWays {
+  int by_counting = 0, by_exchange = 0;
+};
+
+// The rates of the field; `ways`, when given, has each trial added to the way that settled it.
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, UniformSource& random, TrialWays* ways = nullptr);
 // The same with the run's own generator, drawn from directly: the trials take most of the run's time.
-PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random);
+PlaceRates simulate_place_rates(std::span<const float> overall_scores, RandomSource& random, TrialWays* ways = nullptr);
 
 }  // namespace pavu

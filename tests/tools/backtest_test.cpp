@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "common/meeting_code.h"
@@ -13,6 +17,7 @@
 #include "hand_made_season.h"
 #include "predictor/scoring/ranking.h"
 #include "tests/support/temp_folder.h"
+#include "tools/backtest/backtest_table.h"
 #include "tools/backtest/backtest_tally.h"
 #include "tools/backtest/result_index.h"
 #include "tools/run/row_export.h"
@@ -98,6 +103,33 @@ TEST_F(HandMadeSeason, CountsTheKnownHits) {
   }
   EXPECT_NEAR(report.all.brier, (1 - a) * (1 - a) + b * b + 1 + r * r + 1, 1e-6);
   EXPECT_NEAR(report.all.chance_brier, 3 * (5 * (1.0 / 36) + 25.0 / 36), 1e-9);
+  // The printed Brier scores (the table is UTF-8) are per runner: of the rates, and of 1/n (a race of six: the winner
+  // (5/6)², the other five (1/6)² each).
+  const std::string table = backtest_table(report, "");
+  auto brier_cells = [&](const std::string& label) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with(label + " ")) continue;
+      std::istringstream split(line.substr(label.size()));
+      std::vector<std::string> words;
+      for (std::string word; split >> word;) words.push_back(word);
+      return words.size() == 10 ? std::vector<std::string>{words[8], words[9]} : std::vector<std::string>{};
+    }
+    return std::vector<std::string>{};
+  };
+  auto printed = [](double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return std::string(text);
+  };
+  const double race_of_six = 25.0 / 36 + 5.0 / 36;
+  EXPECT_EQ(brier_cells("all"), (std::vector<std::string>{printed(((1 - a) * (1 - a) + b * b + 1 + r * r + 1) / 18),
+                                                          printed(3 * race_of_six / 18)}))
+      << table;
+  EXPECT_EQ(brier_cells("東京"),
+            (std::vector<std::string>{printed(((1 - a) * (1 - a) + b * b + 1) / 12), printed(2 * race_of_six / 12)}));
+  EXPECT_EQ(brier_cells("  中山 ダート"), (std::vector<std::string>{printed((r * r + 1) / 6), printed(race_of_six / 6)}));
+  EXPECT_EQ(printed(3 * race_of_six / 18), "0.1389");
   EXPECT_EQ(report.all.bands[9].runners, 2);
   EXPECT_EQ(report.all.bands[9].winners, 1);
   EXPECT_NEAR(report.all.bands[9].predicted, a + b, 1e-6);
@@ -177,6 +209,26 @@ TEST_F(HandMadeSeason, WritesOneRowPerRunnerWithItsPredictionAndResult) {
 }
 
 // ---- The result index --------------------------------------------------------------------------
+
+TEST(ResultIndex, EighteenBytesAreSameExactlyWhenMemcmpSaysSo) {
+  // Random pairs: equal, and equal but for one byte at each place (the last two, the popularity
+  // order, among them) by every bit.
+  std::mt19937 random(18);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int pair = 0; pair < 200; ++pair) {
+    std::array<char, 18> a{}, b{};
+    for (char& c : a) c = static_cast<char>(byte(random));
+    b = a;
+    ASSERT_TRUE(same_18_bytes(a.data(), b.data()));
+    for (std::size_t at = 0; at < a.size(); ++at)
+      for (int bit = 0; bit < 8; ++bit) {
+        b = a;
+        b[at] = static_cast<char>(b[at] ^ (1 << bit));
+        ASSERT_EQ(same_18_bytes(a.data(), b.data()), std::memcmp(a.data(), b.data(), 18) == 0) << at << " " << bit;
+        ASSERT_FALSE(same_18_bytes(b.data(), a.data())) << at << " " << bit;
+      }
+  }
+}
 
 TEST(ResultIndex, DayKeysOfCodesAndBlocks) {
   EXPECT_EQ(day_key_of_code("9612155"), 5961215u);

@@ -151,7 +151,7 @@ TEST(ChanceModelSeason, FinishingInTheOrderOfTheRankGivesFiniteNumbersEverywhere
   // Written, read back and judged on the second half: no number of the tables or the chart is not one.
   const BacktestReport judged = judge_second_half(*season, fitted);
   const std::string printed = backtest_table(judged, "") + model_table(judged, fitted) +
-                              fit_summary(fitted, "model.json") + calibration_svg(judged);
+                              fit_summary(fitted, "model.json") + calibration_svg(judged, &fitted);
   for (std::string_view word : {"nan", "inf"}) EXPECT_EQ(printed.find(word), std::string::npos) << word;
 }
 

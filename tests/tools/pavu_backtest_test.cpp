@@ -91,7 +91,16 @@ TEST_F(PavuBacktest, PrintsTheTableAndWritesTheRowsAndTheChart) {
   EXPECT_EQ(chart.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_TRUE(chart.ends_with("</svg>\n"));
   EXPECT_NE(chart.find("3 races with every result found, 18 runners"), std::string::npos);
-  EXPECT_NE(chart.find("<polyline"), std::string::npos);
+  EXPECT_NE(chart.find("; the rates are the simulation's own, fitted to no day"), std::string::npos);
+  EXPECT_NE(chart.find("To win: the first-place rates: runners per band"), std::string::npos);
+  // Every band drawn has its dot and its interval (the legend has four dots of its own).
+  auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = chart.find(what); at != std::string::npos; at = chart.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GT(count("<circle"), 4u);
+  EXPECT_EQ(count("<circle") - 4, count("stroke-width=\"1.5\""));
 }
 
 TEST_F(PavuBacktest, WritesThePredictorsOwnFilesOnlyWhenAsked) {
@@ -232,8 +241,11 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
       << judged.substr(0, 400);
   EXPECT_EQ(judged.find("9612145,"), std::string::npos) << "no row of a day fitted on";
   const std::string chart = read_file(folder_.path() / "chart.svg");
-  EXPECT_NE(chart.find("chance model"), std::string::npos);
-  EXPECT_NE(chart.find("Calibration of the chances to win"), std::string::npos);
+  for (std::string_view part : {"Calibration of the chance model: to win and to finish in the first three",
+                                 "out of sample: every day after 1996-12-14, the last date the model was fitted on",
+                                 "To win: runners per band", "To finish in the first three: runners per band",
+                                 ">min(3, n)/n<", ">chance model<"})
+    EXPECT_NE(chart.find(part), std::string::npos) << part;
 
   Outcome whole = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1 --fit all.json");
   ASSERT_EQ(whole.status, 0) << whole.err;

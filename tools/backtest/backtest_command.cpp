@@ -138,7 +138,7 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
       fit->write(model::model_json(fitted));
       printed += fit_summary(fitted, *arguments.fit_file);
     }
-    if (chart) chart->write(calibration_svg(report));
+    if (chart) chart->write(calibration_svg(report, judged ? &*judged : nullptr));
     if (judged) printed += model_table(report, *judged);
     if (!print_checked(out, printed, err, "pavu-backtest")) return kExitFailure;
     for (std::optional<WholeFile>* file : {&csv, &json, &fit, &chart})

@@ -54,19 +54,6 @@ int whole_number(std::string_view field) {
   return static_cast<int>(value);
 }
 
-// Whether two 18-byte texts are the same: in three loads each, where a library compare is a call.
-bool same_18_bytes(const char* a, const char* b) {
-  std::uint64_t a0, a1, b0, b1;
-  std::uint16_t a2, b2;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&a1, a + 8, 8);
-  std::memcpy(&b1, b + 8, 8);
-  std::memcpy(&a2, a + 16, 2);
-  std::memcpy(&b2, b + 16, 2);
-  return ((a0 ^ b0) | (a1 ^ b1) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
-}
-
 template <class Result>
 void copy_result_bytes(const char* block, Result& result) {
   copy_result_fields(block, result.data(), std::make_index_sequence<std::size(kResultFields)>{});
@@ -78,6 +65,18 @@ std::size_t block_start(int block) {
 }
 
 }  // namespace
+
+bool same_18_bytes(const char* a, const char* b) {
+  std::uint64_t a0, a1, b0, b1;
+  std::uint16_t a2, b2;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b1, b + 8, 8);
+  std::memcpy(&a2, a + 16, 2);
+  std::memcpy(&b2, b + 16, 2);
+  return ((a0 ^ b0) | (a1 ^ b1) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
+}
 
 std::optional<DayKey> day_key_of_code(std::string_view code) {
   if (code.size() != 7 || !is_accepted_meeting_code(code)) return std::nullopt;

@@ -26,6 +26,10 @@ std::optional<DayKey> day_key_of_code(std::string_view meeting_code);
 // not plain numbers naming a racecourse and a date.
 std::optional<DayKey> day_key_of_block(std::string_view line, int block);
 
+// Whether two 18-byte texts (a horse name, a block's result bytes) are the same: in three loads each,
+// where a library compare is a call.
+bool same_18_bytes(const char* a, const char* b);
+
 enum class Finding {
   finished,        // a finishing position was found
   did_not_finish,  // the block says the horse did not finish (status 1 or more, or no position)

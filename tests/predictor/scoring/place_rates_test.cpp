@@ -194,6 +194,25 @@ TEST(PlaceRates, ClearlyBestRunnerAlwaysWins) {
   }
 }
 
+TEST(PlaceRates, TrialsWithoutTiesAreSettledByCountingInFieldsOfEverySize) {
+  // Distinct scores: every trial's counted places have one runner each, whatever the field's size, so
+  // none needs the exchange procedure; equal factors on equal scores (a constant number) tie them all.
+  for (std::size_t n = 4; n <= static_cast<std::size_t>(kMaxRunners); ++n) {
+    std::vector<float> scores;
+    for (std::size_t i = 0; i < n; ++i) scores.push_back(40.0f + 1.5f * static_cast<float>((i * 7) % n));
+    RandomSource random(n);
+    TrialWays ways;
+    simulate_place_rates(scores, random, &ways);
+    EXPECT_EQ(ways.by_counting, kTrials) << n << " runners";
+    EXPECT_EQ(ways.by_exchange, 0) << n << " runners";
+
+    ScriptedSource same({0x40000000u});
+    TrialWays tied;
+    simulate_place_rates(std::vector<float>(n, 50.0f), same, &tied);
+    EXPECT_EQ(tied.by_exchange, kTrials) << n << " runners";
+  }
+}
+
 // Hands out the given numbers over and over.
 class CyclingSource : public UniformSource {
  public:

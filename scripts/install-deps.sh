@@ -23,7 +23,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the converter's end-to-end tests in tmux, the windows under Xvfb with twm (keys and clicks by xdotool,
   # a Japanese locale built from the locales package), their screenshots
-  tmux xvfb twm xfonts-base x11-apps imagemagick xdotool locales
+  tmux xvfb twm xfonts-base x11-apps imagemagick xdotool locales exfat-fuse exfatprogs
   # the sanitizer build and the fuzzing (clang with libFuzzer)
   clang-14 libclang-rt-14-dev
   # the package's checks: lintian, the desktop and AppStream validators, man to render the manual

@@ -11,8 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -277,7 +280,7 @@ TEST(InterruptedRun, ClosedTerminalEndsTheConverterEvenUnderNohup) {
 // Killed at every call that changes the working directory or writes it out, in turn, while it files a
 // batch over an old pair: after the next start's recovery the pair is the whole old one or the whole new
 // one and nothing of the converter's own is left, and a restart then files the archive.
-TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt) {
+void kill_at_each_step(const fs::path& base) {
   const std::string cards = read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT");
   const std::string horses = read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT");
   const std::string readme = read_file(test::fixtures() / "data/2405125/readme.txt");
@@ -286,7 +289,7 @@ TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt)
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(call) + " " + std::to_string(n));
       ASSERT_LT(n, 200) << "never got past the calls";
-      TempDir dir;
+      TempDir dir("kalvo-crash", base);
       copy_fixture("2405125.lzh", dir.path());
       write_file(dir / "R2405125.JRA", "old race cards");
       write_file(dir / "H2405125.JRA", "old horse records");
@@ -327,6 +330,57 @@ TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt)
     }
     std::printf("kalvo14 killed at each of its %d calls of %s\n", killed, call);
   }
+}
+
+TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt) {
+  TempDir base;
+  kill_at_each_step(base.path());
+}
+
+// An exFAT file system of the test's own, through FUSE on a loop device (as a USB stick is mounted):
+// no hard links, no exclusive rename. Needs root, /dev/fuse, losetup, mkfs.exfat and mount.exfat-fuse;
+// ok() is false where the machine has not got them.
+class ExfatMount {
+ public:
+  ExfatMount() {
+    if (::geteuid() != 0 || !fs::exists("/dev/fuse")) return;
+    const fs::path image = folder_ / "exfat.img";
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, 32u << 20);
+    fs::create_directory(folder_ / "mnt");
+    if (!run("mkfs.exfat " + image.string() + " >/dev/null 2>&1")) return;
+    FILE* pipe = ::popen(("losetup -f --show " + image.string() + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return;
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, pipe)) device_ = line;
+    ::pclose(pipe);
+    while (!device_.empty() && device_.back() == '\n') device_.pop_back();
+    if (device_.empty()) return;
+    mounted_ = run("mount.exfat-fuse " + device_ + " " + (folder_ / "mnt").string() + " >/dev/null 2>&1");
+  }
+  ~ExfatMount() {
+    if (mounted_) run("umount " + (folder_ / "mnt").string());
+    if (!device_.empty()) run("losetup -d " + device_);
+  }
+  ExfatMount(const ExfatMount&) = delete;
+  ExfatMount& operator=(const ExfatMount&) = delete;
+
+  bool ok() const { return mounted_; }
+  fs::path path() const { return folder_ / "mnt"; }
+
+ private:
+  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+  TempDir folder_;
+  std::string device_;
+  bool mounted_ = false;
+};
+
+// The same on exFAT: moving the old pair aside and the other entries in works without links and
+// without an exclusive rename; a kill at any step leaves the old pair or completes the new one.
+TEST(InterruptedRun, OnExfatAKillAtAnyStepKeepsTheOldOrTheNewPair) {
+  ExfatMount exfat;
+  if (!exfat.ok()) GTEST_SKIP() << "no FUSE exFAT mount on this machine (needs root, exfat-fuse, exfatprogs)";
+  kill_at_each_step(exfat.path());
 }
 
 }  // namespace

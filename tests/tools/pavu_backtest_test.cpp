@@ -85,7 +85,7 @@ TEST_F(PavuBacktest, PrintsTheTableAndWritesTheRowsAndTheChart) {
 
   std::string rows = read_file(folder_.path() / "rows.csv");
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 37);
-  EXPECT_TRUE(rows.ends_with(",,ambiguous\r\n")) << "中山 R3 runner 6 comes last";
+  EXPECT_TRUE(rows.ends_with(",,ambiguous,\r\n")) << "中山 R3 runner 6 comes last";
 
   std::string chart = read_file(folder_.path() / "chart.svg");
   EXPECT_EQ(chart.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
@@ -162,7 +162,7 @@ TEST_F(PavuBacktest, SaysWhyWhenNoResultWasFound) {
   EXPECT_EQ(run.out.find("Brier"), std::string::npos) << "no table of empty rates";
   EXPECT_EQ(run.err.rfind("pavu-backtest: no result was found for any runner of the predicted races, so there is "
                           "nothing to rate.\nResults come from the horse records of later days", 0), 0u) << run.err;
-  EXPECT_NE(read_file(folder_.path() / "rows.csv").find(",,not found\r\n"), std::string::npos);
+  EXPECT_NE(read_file(folder_.path() / "rows.csv").find(",,not found,\r\n"), std::string::npos);
 }
 
 TEST_F(PavuBacktest, MarksHeadTheirColumnsAndCellsWithoutDataShowADash) {
@@ -207,8 +207,8 @@ TEST_F(PavuBacktest, RowsAsJsonAndTheNamedFilesReplacedOnlyWhenComplete) {
   std::size_t runners = 0;
   for (std::size_t at = json.find("\"result\": "); at != std::string::npos; at = json.find("\"result\": ", at + 1)) ++runners;
   EXPECT_EQ(runners, 36u) << "one per CSV row";
-  EXPECT_NE(json.find(", \"position\": 1, \"result\": \"finished\"}"), std::string::npos);
-  EXPECT_NE(json.find(", \"position\": null, \"result\": \"ambiguous\"}"), std::string::npos);
+  EXPECT_NE(json.find(", \"position\": 1, \"result\": \"finished\", \"odds\": null}"), std::string::npos);
+  EXPECT_NE(json.find(", \"position\": null, \"result\": \"ambiguous\", \"odds\": null}"), std::string::npos);
   const std::string csv = read_file(folder_.path() / "rows.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 37);
   for (const auto& entry : fs::directory_iterator(folder_.path()))
@@ -237,7 +237,7 @@ TEST_F(PavuBacktest, FitsTheChanceModelAndJudgesItOnTheLaterDaysOnly) {
   ASSERT_EQ(win.size(), 7u) << judge.out;
   EXPECT_EQ(win[0], "6") << "中山's one complete race of six runners";
   const std::string judged = read_file(folder_.path() / "judged.csv");
-  EXPECT_NE(judged.find(",rate_5,model_win,model_top_three,position,result\r\n"), std::string::npos)
+  EXPECT_NE(judged.find(",rate_5,model_win,model_top_three,position,result,odds\r\n"), std::string::npos)
       << judged.substr(0, 400);
   EXPECT_EQ(judged.find("9612145,"), std::string::npos) << "no row of a day fitted on";
   const std::string chart = read_file(folder_.path() / "chart.svg");

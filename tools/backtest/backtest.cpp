@@ -81,6 +81,9 @@ std::optional<std::string> survey_day(const std::string& data, const std::string
   return std::nullopt;
 }
 
+// Win odds in tenths as the rows write them: 12.3.
+std::string odds_text(int tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
+
 // Where a course's counts go: its place in the racecourse table.
 std::size_t course_slot(char digit) {
   const auto& table = racecourses();
@@ -102,6 +105,7 @@ const std::vector<std::string_view>& backtest_columns(bool with_chances) {
   auto with_results = [](std::vector<std::string_view> all) {
     all.push_back("position");
     all.push_back("result");
+    all.push_back("odds");
     return all;
   };
   static const std::vector<std::string_view> columns = with_results(rows::prediction_columns());
@@ -117,6 +121,8 @@ void append_backtest_csv_line(std::string& csv, const std::string& race_columns,
   if (result.finding == Finding::finished) csv += std::to_string(result.position);
   csv += ',';
   csv += finding_text(result.finding);
+  csv += ',';
+  if (result.win_odds > 0) csv += odds_text(result.win_odds);
   csv += "\r\n";
 }
 
@@ -165,6 +171,9 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   // Second walk: predict, match and count, day by day.
   std::array<Tally, 10> by_course;
   std::array<std::array<Tally, 2>, 10> by_course_surface;
+  StakeTally all_stakes;
+  std::array<StakeTally, 10> course_stakes;
+  std::array<std::array<StakeTally, 2>, 10> course_surface_stakes;
   const bool write_outputs = options.output_folder.has_value();
   for (std::size_t d = 0; d < codes.size(); ++d) {
     if (!sound[d] || !inside[d]) continue;
@@ -189,6 +198,13 @@ BacktestReport run_backtest(const BacktestOptions& options) {
     if (options.model) rows::add_model_chances(day, *options.model);
 
     const std::size_t slot = course_slot(code[6]);
+    // With payouts, the horse numbers (馬番) they name, from the day's horse records.
+    std::vector<HorseNumbers> horse_numbers;
+    if (options.payouts)
+      horse_numbers = day_horse_numbers(race_card_path(data, code), horse_record_path(data, code),
+                                        split_meeting_day_text(meeting_day_text(code)).course_name);
+    const int date = model::meeting_code_date(code);
+    const Racecourse* course = racecourse_by_digit(code[6]);
     rows_text.clear();
     std::vector<std::vector<RunnerResult>> day_results;
     for (const rows::PredictedRace& race : day.races) {
@@ -206,6 +222,10 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       const bool turf = surface_of_track_text(summary::track_text(race.summary)) == Surface::turf;
       Tally* const tallies[] = {&report.all, &by_course[slot], &by_course_surface[slot][turf ? 0 : 1]};
       tally_race(tallies, race, results);
+      StakeTally* const stakes[] = {&all_stakes, &course_stakes[slot], &course_surface_stakes[slot][turf ? 0 : 1]};
+      const std::size_t r = static_cast<std::size_t>(race.number - 1);
+      tally_stakes(stakes, race, results, r < horse_numbers.size() ? horse_numbers[r] : HorseNumbers{},
+                   options.payouts && course ? options.payouts->find(date, course->course_number, race.number) : nullptr);
     }
     if (csv_file) csv_file->write(rows_text);
     if (json_file) {
@@ -218,6 +238,8 @@ BacktestReport run_backtest(const BacktestOptions& options) {
         members += result.finding == Finding::finished ? std::to_string(result.position) : std::string("null");
         members += ", \"result\": ";
         rows::append_json_string(members, finding_text(result.finding));
+        members += ", \"odds\": ";
+        members += result.win_odds > 0 ? odds_text(result.win_odds) : std::string("null");
         return members;
       });
       json_file->write(json);
@@ -228,6 +250,15 @@ BacktestReport run_backtest(const BacktestOptions& options) {
   if (json_file) json_file->write(rows::prediction_json_closing(!first_json_day));
 
   static const std::array<std::string, 2> surfaces = {sjis("芝"), sjis("ダ")};
+  report.stake_groups.push_back({"all", all_stakes});
+  for (std::size_t slot = 0; slot < by_course.size(); ++slot) {
+    if (by_course[slot].races_predicted == 0) continue;
+    const std::string name = sjis_to_utf8(racecourses()[slot].name);
+    report.stake_groups.push_back({name, course_stakes[slot]});
+    for (std::size_t s = 0; s < 2; ++s)
+      if (by_course_surface[slot][s].races_predicted > 0)
+        report.stake_groups.push_back({name + (s == 0 ? " 芝" : " ダート"), course_surface_stakes[slot][s]});
+  }
   for (std::size_t slot = 0; slot < by_course.size(); ++slot) {
     if (by_course[slot].races_predicted == 0) continue;
     const char digit = racecourses()[slot].digit;

@@ -12,6 +12,8 @@
 
 #include "common/whole_file.h"
 #include "tools/backtest/backtest_tally.h"
+#include "tools/backtest/payout_table.h"
+#include "tools/backtest/return_on_stake.h"
 #include "tools/backtest/result_index.h"
 #include "tools/model/chance_model.h"
 #include "tools/model/model_fit.h"
@@ -27,6 +29,8 @@ struct BacktestOptions {
   // the caller renames over their names (commit) once everything else has succeeded.
   WholeFile* csv_file = nullptr;
   WholeFile* json_file = nullptr;
+  // When given, the quinellas are bet on and ◎'s win is paid as the table says.
+  const PayoutTable* payouts = nullptr;
   // Dates as YYYYMMDD: only the days up to last_date (inclusive) and after after_date are predicted;
   // the horse records of every filed day still serve as results.
   std::optional<int> last_date, after_date;
@@ -59,6 +63,8 @@ struct BacktestReport {
   // Every runner of every predicted race, by what the search for its result found.
   std::array<int, 4> findings{};  // indexed by Finding
   std::size_t index_entries = 0;
+  // What the bets returned: all races, then the groups in the order of `groups`.
+  std::vector<StakeGroup> stake_groups;
 };
 
 // The filed days of the folder in the order of their dates (a two-digit year below 50 is 20xx).

@@ -12,6 +12,8 @@
 #include "tools/backtest/backtest.h"
 #include "tools/backtest/backtest_table.h"
 #include "tools/backtest/calibration_chart.h"
+#include "tools/backtest/payout_table.h"
+#include "tools/backtest/return_on_stake.h"
 #include "tools/model/model_file.h"
 
 namespace pavu::backtest {
@@ -23,7 +25,9 @@ const cli::Program kBacktestProgram = {
         "Predicts every meeting day filed in the data folder exactly as the predictor does and checks the\n"
         "predictions against the finishing positions that later days' horse records hold: how often ◎ won\n"
         "and finished in the first three, which marks won, how often a betting combination was the first and\n"
-        "second, and how well the first-place rates are calibrated (Brier score, rate bands).\n",
+        "second, and how well the first-place rates are calibrated (Brier score, rate bands); and, where\n"
+        "the horse records carry win odds (days made by pavu-import) or a payouts table is given, what\n"
+        "100 yen a bet would have returned.\n",
     .operands = {},
     .epilogue = "Days whose files are missing or short are skipped and listed with the reason. The files\n"
                 "named by --csv, --json, --chart and --fit are written whole beside them (NAME.<process>.pavu-part)\n"
@@ -69,6 +73,11 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
        "judge the chance model of MODEL on the days after the dates it was fitted on,\n"
        "beside the first-place rates and 1/n (Brier score, log loss, calibration)",
        cli::text(parsed.model_file)},
+      {"payouts", "FILE",
+       "the races' payouts (CSV: 日付, 競馬場, R or a race id, 券種 単勝 or 馬連, 組番,\n"
+       "払戻): the return on stake of the quinellas, and of ◎ to win on days\n"
+       "whose horse records carry no win odds",
+       cli::text(parsed.payouts_file)},
   };
   cli::CommandLine line = cli::read_command_line(kBacktestProgram, options, arguments);
   if (line.reading != cli::Reading::run) return {std::nullopt, line.reading, line.message};
@@ -101,6 +110,12 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
       if (!options.after_date) throw model::ModelFileError("model file: \"fitted_until\" is not a date written YYYY-MM-DD");
       options.model = &*judged;
     }
+    std::optional<PayoutTable> payouts;
+    if (arguments.payouts_file) {
+      const std::string path = system_path_text(*arguments.payouts_file);
+      payouts = PayoutTable::read(os_name(path), path_text(path));
+      options.payouts = &*payouts;
+    }
     std::vector<model::RaceSample> complete_races;
     if (arguments.fit_file) {
       if (arguments.until) options.last_date = model::date_number(*arguments.until);
@@ -128,6 +143,7 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
       return kExitFailure;
     }
     std::string printed = backtest_table(report, options.data_folder);
+    printed += "\n" + stake_table(report.stake_groups, judged.has_value());
     if (fit) {
       model::ChanceModel fitted = model::fit_model(complete_races);
       fitted.meeting_codes = report.predicted_codes;

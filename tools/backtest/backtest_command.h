@@ -22,6 +22,7 @@ struct BacktestArguments {
   std::optional<std::string> fit_file;    // fit the chance model and write it there (UTF-8 path)
   std::optional<std::string> until;       // YYYY-MM-DD: the last date fitted on
   std::optional<std::string> model_file;  // judge this chance model on the days after its window
+  std::optional<std::string> payouts_file;  // the races' win and quinella payouts (UTF-8 path)
 };
 
 struct ParsedBacktestArguments {

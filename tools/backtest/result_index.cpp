@@ -1,5 +1,6 @@
 #include "tools/backtest/result_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "common/sjis.h"
 #include "common/splitmix64.h"
 #include "predictor/race/record_layout.h"
+#include "tools/sample/jra_layout.h"
 
 namespace pavu::backtest {
 
@@ -38,6 +40,9 @@ constexpr std::size_t kPositionAt = result_offset(past_race_field::kFinishingPos
 constexpr std::size_t kStatusAt = result_offset(past_race_field::kStatus);
 constexpr std::size_t kResultLength = result_offset(past_race_field::kPopularityOrder) + past_race_field::kPopularityOrder.len;
 static_assert(kResultLength == 18, "the result bytes of an index entry hold the result fields");
+// Where a block holds the win odds of its race, from the block's first byte.
+constexpr std::size_t kOddsAt = sample::past_race::kWinOdds.pos - sample::horse_record::kFirstBlock;
+static_assert(kOddsAt + sample::past_race::kWinOdds.width <= kBlockBytesRead, "the odds lie in the bytes read of a block");
 
 // The result bytes of a block, known to lie within the line, in the order of kResultFields: field by
 // field with lengths known here, so that each copy is a move or two rather than a call.
@@ -197,7 +202,7 @@ ResultIndex::Entry& ResultIndex::slot_of(const Key& key, std::uint64_t hash, boo
     }
   }
   if (size_ % (std::size_t{1} << kChunkBits) == 0) chunks_.emplace_back().reserve(std::size_t{1} << kChunkBits);
-  chunks_.back().push_back(Entry{key, {}, false});
+  chunks_.back().push_back(Entry{key, {}, {}, false});
   ++size_;
   slots_[at] = {static_cast<std::uint32_t>(size_), tag};
   *added = true;
@@ -231,6 +236,7 @@ void ResultIndex::add_line(std::string_view line) {
     Key key;
     std::uint64_t hash;
     ResultBytes result;
+    OddsBytes odds;
   };
   std::array<Block, kBatch> batch;
   std::size_t count = 0;
@@ -240,7 +246,10 @@ void ResultIndex::add_line(std::string_view line) {
     for (std::size_t b = 0; b < count; ++b) {
       bool added = false;
       Entry& kept = slot_of(batch[b].key, batch[b].hash, &added);
-      if (added) kept.result = batch[b].result;
+      if (added) {
+        kept.result = batch[b].result;
+        kept.odds = batch[b].odds;
+      }
       else if (!same_18_bytes(kept.result.data(), batch[b].result.data())) kept.ambiguous = true;
     }
     count = 0;
@@ -255,6 +264,7 @@ void ResultIndex::add_line(std::string_view line) {
     block.key = key_of(name, *day);
     block.hash = hash_of(block.key);
     copy_result_bytes(bytes, block.result);
+    std::memcpy(block.odds.data(), bytes + kOddsAt, block.odds.size());
     if (count == kBatch) take_batch();
   }
   take_batch();
@@ -275,14 +285,15 @@ void ResultIndex::find_all(std::span<const std::string> horse_names, DayKey day,
 
 RunnerResult ResultIndex::find(std::string_view horse_name, DayKey day) const {
   const Entry* entry = find_entry(key_of(horse_name, day));
-  if (!entry) return {Finding::not_found, 0};
-  if (entry->ambiguous) return {Finding::ambiguous, 0};
+  if (!entry) return {Finding::not_found, 0, 0};
+  if (entry->ambiguous) return {Finding::ambiguous, 0, 0};
   const ResultBytes& result = entry->result;
   // The same reading as the predictor's: a status of 1 or more means the block does not count.
   double status = read_number(std::string_view(result.data() + kStatusAt, 1));
   int position = whole_number(std::string_view(result.data() + kPositionAt, 2));
-  if (status >= 1 || position < 1) return {Finding::did_not_finish, 0};
-  return {Finding::finished, position};
+  const int odds = std::max(0, whole_number(std::string_view(entry->odds.data(), entry->odds.size())));
+  if (status >= 1 || position < 1) return {Finding::did_not_finish, 0, odds};
+  return {Finding::finished, position, odds};
 }
 
 }  // namespace pavu::backtest

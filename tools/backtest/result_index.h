@@ -40,6 +40,7 @@ enum class Finding {
 struct RunnerResult {
   Finding finding = Finding::not_found;
   int position = 0;  // when finished
+  int win_odds = 0;  // in tenths, when the block holds them (an imported day's); 0 when not known
 };
 
 class ResultIndex {
@@ -70,9 +71,12 @@ class ResultIndex {
   // The block's fields that tell one race's result from another's: distance, track code, runners,
   // finishing position, status, finishing time, weight carried and popularity order, as their bytes.
   using ResultBytes = std::array<char, 18>;
+  // The win odds of the race, in the block's bytes that the prediction does not read.
+  using OddsBytes = std::array<char, 5>;
   struct Entry {
     Key key;
     ResultBytes result{};
+    OddsBytes odds{};
     bool ambiguous = false;
   };
   // A place of the table: which entry (from 1; 0 is an empty place) and the high bits of its key's hash.

@@ -51,8 +51,8 @@ std::optional<long> tenths(std::string_view text) {
   return value;
 }
 
-// 2024/01/06, 2024-01-06, 2024年1月6日 or 20240106, as YYYYMMDD; years 1950 to 2049, as the two-digit
-// years of the files stand for.
+}  // namespace
+
 std::optional<int> date_of(std::string_view field) {
   static const std::string nen = sjis("年"), gatsu = sjis("月"), nichi = sjis("日");
   std::string text = narrowed(field);
@@ -83,6 +83,8 @@ std::optional<int> date_of(std::string_view field) {
   if (!day.ok() || parts[0] < 1950 || parts[0] > 2049) return std::nullopt;
   return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
+
+namespace {
 
 // 1:34.5, 1.34.5 or 58.9 as minutes × 1000 + tenths of a second.
 std::optional<int> time_of(std::string_view field) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -114,6 +115,10 @@ class RaceTable {
   std::set<std::string> outside_races_, outside_days_;
   std::size_t problems_ = 0;
 };
+
+// A date field (2024/01/06, 2024-01-06, 2024年1月6日 or 20240106) as YYYYMMDD; years 1950 to 2049, as
+// the two-digit years of the files stand for them. Empty for anything else.
+std::optional<int> date_of(std::string_view sjis_field);
 
 // The meeting-day text of a day (東京24年01月06日), UTF-8, as messages name it.
 std::string day_text(const DayKey& day);

@@ -23,6 +23,8 @@ class DayLock {
   // the betting file (OutputTextFile), so that the file is opened once: the lock then lasts until that
   // writer closes the file.
   int release();
+  // Whether the betting file was made by this lock (it was missing), rather than found.
+  bool created() const { return created_; }
   ~DayLock();
   DayLock(DayLock&& other) noexcept;
   DayLock& operator=(DayLock&& other) noexcept;
@@ -31,6 +33,7 @@ class DayLock {
 
  private:
   int fd_ = -1;
+  bool created_ = false;
 };
 
 }  // namespace pavu

@@ -35,8 +35,10 @@ class RaceScoring {
 };
 
 // Performs the frame of the run for the environment's selected meeting day, handing every loaded race to
-// `scoring` (run_prediction is the run with the predictor's own scoring). Throws FileError when a
-// race-card or horse-record file is missing or short; what was written for earlier races stays.
-void run_prediction_frame(RunEnvironment& env, RaceScoring& scoring);
+// `scoring` (run_prediction is the run with the predictor's own scoring), and returns how many races
+// were predicted. Throws FileError when a race-card or horse-record file is missing or short, and
+// UnreadableDay when no race was predicted because the day's lines cannot be read; the run then does
+// not end as a run does (no finish_run, no reveal_result).
+int run_prediction_frame(RunEnvironment& env, RaceScoring& scoring);
 
 }  // namespace pavu

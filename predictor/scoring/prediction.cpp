@@ -1,6 +1,8 @@
 #include "predictor/scoring/prediction.h"
 
 #include "common/meeting_code.h"
+#include <unistd.h>
+
 #include "common/interrupt_cleanup.h"
 #include "common/text_file.h"
 #include "predictor/scoring/report.h"
@@ -46,10 +48,12 @@ void PredictorScoring::start_run(const RunContext& run) {
   betting_file_.reset();
   // The lock first: the file is emptied only by the run that holds it. The betting file is written
   // through the lock's own descriptor, so that it is opened once, and the lock lasts until it is closed.
-  DayLock lock(betting_file_path(run));
-  betting_file_.emplace(betting_file_path(run), lock.release());
-  betting_file_->write(betting_file_header(line));
-  run.env.set_betting_text(betting_text_header(line));
+  // It is emptied and given its header only when the first race is predicted: a run that predicts no
+  // race leaves the file as it was (or takes away the one it made), never a bare header.
+  betting_path_ = betting_file_path(run);
+  day_lock_.emplace(betting_path_);
+  betting_header_ = betting_file_header(line);
+  betting_text_header_ = betting_text_header(line);
 }
 
 PredictorScoring::~PredictorScoring() {
@@ -58,10 +62,19 @@ PredictorScoring::~PredictorScoring() {
     report_file_->abandon();
     keep_length_on_interrupt(report_name_);
   }
+  leave_unwritten_betting_file();
+}
+
+void PredictorScoring::leave_unwritten_betting_file() {
+  if (!day_lock_) return;
+  // Still holding the lock, so that no other run has the file yet.
+  if (day_lock_->created()) ::unlink(os_name(betting_path_).c_str());
+  day_lock_.reset();
 }
 
 void PredictorScoring::finish_run(const RunContext& run) {
-  static_cast<void>(run);
+  // A run without a predicted race shows the header all the same, and leaves the file as it was.
+  if (output_ == ScoringOutput::files_and_texts && !betting_file_) run.env.set_betting_text(betting_text_header_);
   // The betting file last: closing it ends the day's lock, which keeps another run of the day from
   // appending to the report file before it is closed.
   if (report_file_) {
@@ -70,6 +83,7 @@ void PredictorScoring::finish_run(const RunContext& run) {
     keep_length_on_interrupt(report_name_);
   }
   if (betting_file_) betting_file_->close();
+  leave_unwritten_betting_file();
 }
 
 void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {
@@ -86,6 +100,13 @@ void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {
 
 void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
                                    const Combinations& combinations) {
+  if (!betting_file_) {
+    betting_file_.emplace(betting_path_, day_lock_->release());
+    day_lock_.reset();
+    betting_file_->write(betting_header_);
+    // The text holds what the file holds.
+    run.env.set_betting_text(betting_text_header_);
+  }
   write_combination_line(piece_, race.number, outcome.ranking, combinations);
   piece_.append("\r\n");
   betting_file_->write(piece_);
@@ -103,12 +124,12 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
   run.env.append_report_lines(block_.window_text());
 }
 
-void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,
+int run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed, ScoringOutput output,
                     ScoredRaceObserver* observer) {
   RandomSource random = seed ? RandomSource::for_day(*seed, meeting_code_of_day_text(env.selected_meeting_day()))
                              : RandomSource::from_clock();
   PredictorScoring scoring(random, output, observer);
-  run_prediction_frame(env, scoring);
+  return run_prediction_frame(env, scoring);
 }
 
 }  // namespace pavu

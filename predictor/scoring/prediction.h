@@ -56,8 +56,9 @@ class PredictorScoring : public RaceScoring {
   PredictorScoring& operator=(const PredictorScoring&) = delete;
 
   // Locks the day's betting file for the rest of the run (DayLock: another run of the same day into the
-  // same folder fails here with FileError), creates (or empties) it with its header and sets the
-  // betting text.
+  // same folder fails here with FileError). The file is emptied and given its header, and the betting
+  // text set, when the first race is written; a run that predicts no race sets the text at its end and
+  // leaves the file as it was.
   void start_run(const RunContext& run) override;
   // Appends the race's betting line and report block to the files and to the two texts. A race whose
   // track is neither turf nor dirt writes nothing and is marked passed over, so the run goes on through
@@ -76,17 +77,23 @@ class PredictorScoring : public RaceScoring {
   ScoredRaceObserver* observer_;
   // Open from the start of the run (the betting file, which holds the day's lock) or from the first race
   // written (the report file), until the end of the run or until this scoring is destroyed.
+  void leave_unwritten_betting_file();
+
+  // The day's lock on the betting file until the first race is written to it; then the file.
+  std::optional<DayLock> day_lock_;
+  std::string betting_path_, betting_header_, betting_text_header_;
   std::optional<OutputTextFile> betting_file_, report_file_;
   std::filesystem::path report_name_;  // the report file's system name, to cut back on an interrupt
   std::string piece_;  // the line or block being written, its room kept from race to race
   ReportBlock block_;  // the race's report block, its room kept from race to race
 };
 
-// Performs the whole prediction run for the environment's selected meeting day. The place-rate draws are
-// seeded from the clock, or from seed and the day's meeting code when a seed is given, so that the run
-// repeats exactly and the day draws the same whatever other days are run with it. Throws FileError
-// when a data file is missing or short or an output file cannot be written.
-void run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed,
+// Performs the whole prediction run for the environment's selected meeting day and returns how many
+// races it predicted. The place-rate draws are seeded from the clock, or from seed and the day's meeting
+// code when a seed is given, so that the run repeats exactly and the day draws the same whatever other
+// days are run with it. Throws FileError when a data file is missing or short or an output file cannot
+// be written, UnreadableDay when no race was predicted because the day's lines cannot be read.
+int run_prediction(RunEnvironment& env, std::optional<std::uint32_t> seed,
                     ScoringOutput output = ScoringOutput::files_and_texts, ScoredRaceObserver* observer = nullptr);
 
 }  // namespace pavu

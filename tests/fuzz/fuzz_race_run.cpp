@@ -67,14 +67,21 @@ int fuzz_race_run(const std::uint8_t* data, std::size_t size) {
   remove_file(report_path);
 
   MemoryRunEnvironment env(data_folder, output_folder, day);
+  int predicted = 0;
   try {
-    run_prediction(env, 1996u);
+    predicted = run_prediction(env, 1996u);
   } catch (const FileError&) {
-    return 0;  // a missing or short data file stops the run: expected
+    return 0;  // a missing or short data file, or lines that cannot be read, stop the run: expected
   }
 
   expect(env.result_visible() && !env.operations().empty() && env.operations().back() == "reveal result",
          "the run ended without revealing the results");
+  // A day without a predicted race leaves no betting file of a bare header and no report.
+  if (predicted == 0) {
+    expect(!std::filesystem::exists(os_path(betting_path)) && file_content(report_path).empty(),
+           "a day without a predicted race left output files");
+    return 0;
+  }
   RunOutput output{file_content(betting_path), env.betting_text(), file_content(report_path), env.report_text()};
   std::vector<std::string> problems = layout_problems(output);
   if (!problems.empty()) {

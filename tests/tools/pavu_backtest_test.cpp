@@ -114,10 +114,13 @@ TEST_F(PavuBacktest, WritesThePredictorsOwnFilesOnlyWhenAsked) {
   ASSERT_EQ(backtest.status, 0) << backtest.err;
   Outcome run = run_tool(folder_.path(), "pavu-run", "--data data --out expected --seed 1 --all");
   EXPECT_EQ(run.status, 1) << "pavu-run fails on the days the backtest skips";
-  for (std::string name : {"K9612145.003", "S9612145.SHO", "K9612156.003", "S9612156.SHO", "K9612215.003"}) {
+  for (std::string name : {"K9612145.003", "S9612145.SHO", "K9612156.003", "S9612156.SHO"}) {
     ASSERT_TRUE(fs::exists(folder_.path() / "out" / name)) << name;
     EXPECT_EQ(read_file(folder_.path() / "out" / name), read_file(folder_.path() / "expected" / name)) << name;
   }
+  // 東京96年12月21日 has no race that is predicted: neither leaves a betting file of a bare header.
+  EXPECT_FALSE(fs::exists(folder_.path() / "out" / "K9612215.003"));
+  EXPECT_FALSE(fs::exists(folder_.path() / "expected" / "K9612215.003"));
 }
 
 TEST_F(PavuBacktest, TakesTheDataFolderFromTheConfigurationAndReportsFailures) {

@@ -335,7 +335,7 @@ TEST_F(PavuRun, AMissingHorseRecordFileFailsWithOneLineNamingIt) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "") << "no result texts are shown for a failed run";
   EXPECT_EQ(run.err, "pavu-run: data/H9612156.JRA: file not found\n");
-  EXPECT_TRUE(fs::exists(out() / "K9612156.003")) << "the betting file was created before the failure";
+  EXPECT_FALSE(fs::exists(out() / "K9612156.003")) << "a run that wrote no race leaves no betting file";
 
   // The row files named for a failed day are left as they were, and nothing is left beside them.
   for (const char* name : {"one.csv", "one.json"}) std::ofstream(folder_.path() / name) << "earlier rows\n";
@@ -489,6 +489,54 @@ TEST_F(PavuRun, AnInterruptedAllLeavesTheRowsAndWholeReports) {
     ::close(lock);
     expected_texts(name.substr(1, 7));
     EXPECT_TRUE(read_file(entry.path()).empty() || read_file(entry.path()) == read_file(expected() / name)) << name;
+  }
+}
+
+// A day of which no race is predicted: lines that cannot be read are a failure naming the day and the
+// line (exit 1; --all goes on with the next day), races passed over by the predictor's own rules one
+// notice line (exit 0). Neither leaves a betting file of a bare header or a report.
+TEST_F(PavuRun, ADayWithoutAPredictedRaceSaysWhy) {
+  const std::string cards = read_file(data() / "R9612156.JRA"), records = read_file(data() / "H9612156.JRA");
+  std::string utf8_cards, utf8_records, nul_cards, small_fields;
+  for (std::string_view line : line_views(records)) utf8_records += sjis_to_utf8(line) + "\r\n";
+  for (std::string_view line : line_views(cards)) {
+    utf8_cards += sjis_to_utf8(line) + "\r\n";
+    nul_cards += std::string(line.size(), '\0') + "\r\n";
+    std::string small(line);
+    small.replace(105, 2, " 3");  // three runners in every race
+    small_fields += small + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string cards, records;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"UTF-8 files", utf8_cards, utf8_records, 1,
+       "pavu-run: data/R9612156.JRA: 中山96年12月15日 has no race that can be predicted: line 1 cannot be read (not "
+       "Shift-JIS text)\n"},
+      {"lines of NULs", nul_cards, records, 1,
+       "pavu-run: data/R9612156.JRA: 中山96年12月15日 has no race that can be predicted: line 1 cannot be read (a NUL "
+       "byte)\n"},
+      {"every field too small", small_fields, records, 0,
+       "pavu-run: 中山96年12月15日: no race of the day is predicted (every race is passed over by the predictor's "
+       "rules)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(data() / "R9612156.JRA", std::ios::binary | std::ios::trunc) << c.cards;
+    std::ofstream(data() / "H9612156.JRA", std::ios::binary | std::ios::trunc) << c.records;
+    fs::remove_all(out());
+    fs::create_directories(out());
+    Outcome one = pavu_run(folder_.path(), "--data data --out out --seed 5 9612156");
+    EXPECT_EQ(one.status, c.status);
+    EXPECT_EQ(one.err, c.err);
+    EXPECT_FALSE(fs::exists(out() / "K9612156.003"));
+    EXPECT_FALSE(fs::exists(out() / "S9612156.SHO"));
+    Outcome all = pavu_run(folder_.path(), "--data data --out out --seed 5 --all");
+    EXPECT_EQ(all.status, c.status);
+    EXPECT_EQ(all.err, c.err);
+    EXPECT_TRUE(fs::exists(out() / "S9612158.SHO")) << "the next day is predicted all the same";
   }
 }
 

@@ -14,6 +14,7 @@
 #include "predictor/race/race_files.h"
 #include "predictor/race/record_layout.h"
 #include "predictor/race/run_environment.h"
+#include "predictor/race/unreadable_day.h"
 #include "predictor/scoring/summary_fields.h"
 #include "predictor/scoring/track_surface.h"
 #include "predictor/shell/meeting_day_catalogue.h"
@@ -186,6 +187,7 @@ BacktestReport run_backtest(const BacktestOptions& options) {
       // A data file that changed since the first walk skips the day; an output file that cannot be
       // written ends the backtest.
       if (error.path() != race_card_path(data, code) && error.path() != horse_record_path(data, code)) throw;
+      if (dynamic_cast<const UnreadableDay*>(&error)) ++report.days_unreadable;
       report.skipped.push_back({day.day_text.empty() ? meeting_day_text(code) : day.day_text, error.what()});
       continue;
     } catch (const std::bad_alloc& error) {

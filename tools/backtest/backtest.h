@@ -57,6 +57,9 @@ struct BacktestReport {
   int days_outside = 0;                    // filed days outside the dates asked for, not predicted
   std::vector<std::string> predicted_codes;  // meeting codes of the predicted days, in date order
   std::vector<SkippedDay> skipped;
+  // Skipped days of which no race could be predicted because their lines cannot be read: a failure of
+  // the backtest, which still goes on with the other days.
+  int days_unreadable = 0;
   Tally all;
   // Racecourses in table order, each followed by its surfaces (turf first).
   std::vector<GroupTally> groups;

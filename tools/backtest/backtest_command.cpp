@@ -159,6 +159,12 @@ int backtest_command(const BacktestArguments& arguments, std::ostream& out, std:
     if (!print_checked(out, printed, err, "pavu-backtest")) return kExitFailure;
     for (std::optional<WholeFile>* file : {&csv, &json, &fit, &chart})
       if (*file) (*file)->commit();
+    if (report.days_unreadable > 0) {
+      err << "pavu-backtest: " << report.days_unreadable
+          << " meeting days have no race that can be predicted, since their lines cannot be read (listed as "
+             "skipped)\n";
+      return kExitFailure;
+    }
     return kExitSuccess;
   } catch (const std::exception& error) {
     err << "pavu-backtest: " << failure_text(error) << "\n";

@@ -156,10 +156,15 @@ void predict_day(const std::string& data, const std::string& output, const std::
   const std::size_t day_start = printer.pending();
   printer.add(heading);
   std::optional<rows::PredictedDay> predicted;
+  int races = 0;
   try {
     PrintingRunEnvironment env(data, output, day_text, printer);
-    if (row_files.wanted()) predicted = rows::predict_meeting_day(env, seed, true);
-    else run_prediction(env, seed);
+    if (row_files.wanted()) {
+      predicted = rows::predict_meeting_day(env, seed, true);
+      races = static_cast<int>(predicted->races.size());
+    } else {
+      races = run_prediction(env, seed);
+    }
     if (predicted && row_files.chance_model()) rows::add_model_chances(*predicted, *row_files.chance_model());
     printer.add(env.betting_text());
   } catch (...) {
@@ -168,6 +173,11 @@ void predict_day(const std::string& data, const std::string& output, const std::
   }
   printer.print();
   if (!standard_output_written(out, err, "pavu-run")) throw OutputFailure{};
+  // Every race passed over by the predictor's own rules (a day whose lines cannot be read has failed
+  // already): not a failure, but said, since the texts hold nothing but headers.
+  if (races == 0)
+    err << "pavu-run: " << sjis_to_utf8(day_text) << ": no race of the day is predicted (every race is passed over by "
+        << "the predictor's rules)\n";
   if (predicted) row_files.write_day(*predicted, day_text);
 }
 

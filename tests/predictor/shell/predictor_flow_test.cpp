@@ -636,10 +636,10 @@ TEST_F(PredictorFlow, ARunStoppedByAHorseRecordFileShowsItsFailureAndEnds) {
     walk_to_results(0);
     EXPECT_EQ(messages_, std::vector<std::string>{end_message(horse_records, c.failure)});
     expect_program_ended(1);
-    // The betting file keeps what the run wrote before it stopped: the header, and race 1 when it was
-    // predicted; the report holds no block of the stopped run.
+    // The betting file keeps what the run wrote before it stopped: the header and race 1 when it was
+    // predicted, no file at all when no race was; the report holds no block of the stopped run.
     const std::vector<std::string> betting = split_lines(day_->read("out/K9612155.003"));
-    EXPECT_EQ(betting.size(), c.first_race_written ? 4u : 3u);
+    EXPECT_EQ(betting.size(), c.first_race_written ? 4u : 0u);
     EXPECT_EQ(day_->read("out/S9612155.SHO"), "");
   }
 }

@@ -72,7 +72,7 @@ void show_name_taken(Console& console, const std::string& name, StateFile::Statu
 
 // The state files as they stand at the start of a pass; false (with the message shown) when one of
 // them is not the converter's to use.
-bool state_files_usable(Console& console, const StateFile& state, const char* name) {
+bool state_files_usable(Console& console, const StateFile& state, const std::string& name) {
   switch (state.status) {
     case StateFile::Status::absent:
     case StateFile::Status::ours:
@@ -135,10 +135,12 @@ Ending no_archive(Console& console) {
 // A state file left behind would make the next start carry on from this run's choices, so a state file
 // that cannot be deleted is reported and the end counts as a stop. Only the converter's own state files
 // are deleted: one that a user put there meanwhile stays.
-Ending end_with(Console& console, const WorkFolder& work, const std::string& farewell, Ending ending) {
+Ending end_with(Console& console, const WorkFolder& work, const StateNames& names, const std::string& farewell,
+                Ending ending) {
   std::optional<pavu::FileError> left;
-  for (const char* name : {kBatchPosition, kDoneLog}) {
-    const StateFile state = name == kDoneLog ? read_done_log(work) : read_batch_position(work);
+  for (const std::string& name : {names.batch_position, names.done_log}) {
+    const StateFile state =
+        name == names.done_log ? read_done_log(work, name) : read_batch_position(work, name);
     if (state.status != StateFile::Status::ours) continue;
     try {
       work.remove(name);
@@ -157,14 +159,14 @@ Ending end_with(Console& console, const WorkFolder& work, const std::string& far
   return ending;
 }
 
-Ending finish(Console& console, const WorkFolder& dir) {
+Ending finish(Console& console, const WorkFolder& dir, const StateNames& names) {
   static const std::string text = pavu::sjis("おわり");
-  return end_with(console, dir, text, Ending::finished);
+  return end_with(console, dir, names, text, Ending::finished);
 }
 
-Ending goodbye(Console& console, const WorkFolder& dir) {
+Ending goodbye(Console& console, const WorkFolder& dir, const StateNames& names) {
   static const std::string text = pavu::sjis("さいなら");
-  return end_with(console, dir, text, Ending::goodbye);
+  return end_with(console, dir, names, text, Ending::goodbye);
 }
 
 std::string prompt(Console& console) {
@@ -214,9 +216,10 @@ void show_twins(Console& console, const std::string& name, const std::vector<std
 
 // The end of a batch that could not file some archives: they are named, and the done-log stays, so
 // that the next start shows what was filed and asks.
-Ending batch_refused(Console& console, const WorkFolder& work, const std::vector<std::string>& refused) {
-  const StateFile batch = read_batch_position(work);
-  if (batch.status == StateFile::Status::ours) work.remove(kBatchPosition);
+Ending batch_refused(Console& console, const WorkFolder& work, const StateNames& names,
+                     const std::vector<std::string>& refused) {
+  const StateFile batch = read_batch_position(work, names.batch_position);
+  if (batch.status == StateFile::Status::ours) work.remove(names.batch_position);
   console.clear_screen();
   console.print(pavu::sjis("さいなら"));
   console.new_line();
@@ -231,7 +234,8 @@ Ending batch_refused(Console& console, const WorkFolder& work, const std::vector
 
 // One pass: nullopt when the next pass is to begin.
 // `notice` (when not empty) is shown at the foot of the screen, once.
-std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const std::string& notice) {
+std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const StateNames& names,
+                               const std::string& notice) {
   console.clear_screen();
   draw_frame(console);
 
@@ -240,12 +244,13 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const s
 
   // Both state files are looked at before anything is written: one that is not the converter's
   // ends the program with every file as it was.
-  StateFile log_file = read_done_log(work);
-  const StateFile batch_file = read_batch_position(work);
-  if (!state_files_usable(console, log_file, kDoneLog) || !state_files_usable(console, batch_file, kBatchPosition))
+  StateFile log_file = read_done_log(work, names.done_log);
+  const StateFile batch_file = read_batch_position(work, names.batch_position);
+  if (!state_files_usable(console, log_file, names.done_log) ||
+      !state_files_usable(console, batch_file, names.batch_position))
     return Ending::stopped;
   if (log_file.status == StateFile::Status::absent) {
-    work.write_whole(kDoneLog, done_log_header(), false);
+    work.write_whole(names.done_log, done_log_header(), false);
     log_file.lines = {"0"};
   }
   Archives archives = list_archives(console, matches);
@@ -254,7 +259,7 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const s
 
   console.locate(2, 2);
   console.print(number_style(log.count) + " / " + number_style(listed));
-  if (listed <= log.count) return finish(console, work);
+  if (listed <= log.count) return finish(console, work, names);
   for (long long n = 1; n <= listed; ++n)
     if (log.done[static_cast<std::size_t>(n - 1)]) draw_done_mark(console, n, archives.list_texts);
 
@@ -280,14 +285,14 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const s
       answer = "*";
     } else {
       answer = prompt(console);
-      if (answer.empty()) return finish(console, work);
+      if (answer.empty()) return finish(console, work, names);
     }
     if (answer == "*") {
       double last = 0;
       if (continuing) {
         last = pavu::read_leading_number(batch_file.lines.front());
       } else {
-        work.write_whole(kBatchPosition, batch_position_text("0"), batch);
+        work.write_whole(names.batch_position, batch_position_text("0"), batch);
         batch = true;
         refused.clear();
       }
@@ -298,7 +303,7 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const s
             std::find(refused.begin(), refused.end(), name) == refused.end())
           next = n;
       }
-      if (next == 0) return refused.empty() ? goodbye(console, work) : batch_refused(console, work, refused);
+      if (next == 0) return refused.empty() ? goodbye(console, work, names) : batch_refused(console, work, names, refused);
       answer = std::to_string(next);
     }
     continuing = false;
@@ -329,11 +334,11 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const s
   if (filed) {
     std::string text = done_log_header();
     for (std::size_t i = 1; i < log_file.lines.size(); ++i) text += log_file.lines[i] + "\r\n";
-    work.write_whole(kDoneLog, text + done_log_line(chosen, file_name), true);
+    work.write_whole(names.done_log, text + done_log_line(chosen, file_name), true);
   }
   if (batch) {
     if (!filed) refused.push_back(file_name);
-    work.write_whole(kBatchPosition, batch_position_text(std::to_string(chosen), refused), true);
+    work.write_whole(names.batch_position, batch_position_text(std::to_string(chosen), refused), true);
     return std::nullopt;
   }
   if (!filed) return Ending::stopped;
@@ -384,8 +389,14 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
         break;
       }
     }
+    const StateNames names = choose_state_names(work);
+    if (names.reserved) {
+      const std::string said = pavu::sjis("「tmp」か「ooo.tmp」が kalvo14 のものではないので、作業記録は ") + kReservedDoneLog +
+                               pavu::sjis(" と ") + kReservedBatchPosition + pavu::sjis(" に置きます。");
+      notice = notice.empty() ? said : notice + " " + said;
+    }
     for (;;) {
-      if (std::optional<Ending> ending = run_pass(console, work, notice)) return *ending;
+      if (std::optional<Ending> ending = run_pass(console, work, names, notice)) return *ending;
       notice.clear();
     }
   } catch (const pavu::FileError& error) {

@@ -22,9 +22,10 @@ const pavu::cli::Program kConverterProgram = {
         "their race cards and horse records as R<code>.JRA and H<code>.JRA in the same\n"
         "directory, for the predictor. An empty answer ends it.\n",
     .operands = {},
-    .epilogue = "While it works it keeps the files tmp (the choices made) and ooo.tmp (the\n"
-                "position of a batch) in the directory; a normal end removes both, and an\n"
-                "interrupted run continues from them at the next start.\n"
+    .epilogue = "While it works it keeps the files tmp (the archives filed) and ooo.tmp (the\n"
+                "position of a batch) in the directory, or .kalvo14-tmp and .kalvo14-ooo.tmp\n"
+                "where a file of the user's stands under either name; a normal end removes\n"
+                "them, and an interrupted run continues from them at the next start.\n"
                 "Exit status: 0 when the converter ended normally, 1 when an archive could not\n"
                 "be filed or there is no terminal, 2 when the command line is wrong.\n",
 };

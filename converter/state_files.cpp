@@ -46,7 +46,7 @@ bool is_plain_number(std::string_view text) {
   return digits > 0 && i == text.size();
 }
 
-StateFile read_state(const WorkFolder& work, const char* name) {
+StateFile read_state(const WorkFolder& work, const std::string& name) {
   StateFile state;
   WorkFolder::Contents contents = work.read_small(name, kLargestStateFile);
   switch (contents.status) {
@@ -97,8 +97,8 @@ std::string batch_position_text(const std::string& position, const std::vector<s
   return text;
 }
 
-StateFile read_done_log(const WorkFolder& work) {
-  StateFile state = read_state(work, kDoneLog);
+StateFile read_done_log(const WorkFolder& work, const std::string& name) {
+  StateFile state = read_state(work, name);
   if (state.status != StateFile::Status::ours) return state;
   const std::string& header = state.lines.front();
   bool ours = header == "0" + std::string(kMark);
@@ -115,8 +115,8 @@ StateFile read_done_log(const WorkFolder& work) {
   return state;
 }
 
-StateFile read_batch_position(const WorkFolder& work) {
-  StateFile state = read_state(work, kBatchPosition);
+StateFile read_batch_position(const WorkFolder& work, const std::string& name) {
+  StateFile state = read_state(work, name);
   if (state.status != StateFile::Status::ours) return state;
   std::string_view line = state.lines.front();
   const bool marked = line.size() > kMark.size() && line.substr(line.size() - kMark.size()) == kMark;
@@ -128,6 +128,18 @@ StateFile read_batch_position(const WorkFolder& work) {
     state.lines.clear();
   }
   return state;
+}
+
+StateNames choose_state_names(const WorkFolder& work) {
+  StateNames reserved{kReservedDoneLog, kReservedBatchPosition, true};
+  if (work.kind_of(kReservedDoneLog) != WorkFolder::Kind::absent ||
+      work.kind_of(kReservedBatchPosition) != WorkFolder::Kind::absent)
+    return reserved;
+  auto usable = [](StateFile::Status status) {
+    return status == StateFile::Status::absent || status == StateFile::Status::ours;
+  };
+  if (!usable(read_done_log(work).status) || !usable(read_batch_position(work).status)) return reserved;
+  return {};
 }
 
 }  // namespace kalvo

@@ -13,7 +13,7 @@
 // (a header "0" and answers that read as list numbers; a position alone), so that a run interrupted
 // before the mark existed still resumes. Anything else standing under either name is the user's: a
 // file without the mark, a link, a FIFO or another kind of file, or a file longer than any done-log
-// can be. The converter then names it and ends without touching any file.
+// can be. The converter then keeps its state under reserved names of its own instead (StateNames).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ class WorkFolder;
 
 inline constexpr const char* kDoneLog = "tmp";
 inline constexpr const char* kBatchPosition = "ooo.tmp";
+// The names of the converter's own that take their place when a file that is not the converter's
+// stands under either of them (a user's folder named tmp, a link, a FIFO): it is then never written
+// or removed, and it does not stop the converter.
+inline constexpr const char* kReservedDoneLog = ".kalvo14-tmp";
+inline constexpr const char* kReservedBatchPosition = ".kalvo14-ooo.tmp";
 // Far more than any done-log holds: one short line per archive taken in one run.
 inline constexpr std::uint64_t kLargestStateFile = 1u << 20;
 
@@ -41,8 +46,17 @@ struct StateFile {
   std::string failure;
 };
 
-StateFile read_done_log(const WorkFolder& work);
-StateFile read_batch_position(const WorkFolder& work);
+StateFile read_done_log(const WorkFolder& work, const std::string& name = kDoneLog);
+StateFile read_batch_position(const WorkFolder& work, const std::string& name = kBatchPosition);
+
+// The names the state files are kept under in this working directory: the reserved pair when it holds
+// state of an earlier run, or when "tmp" or "ooo.tmp" is not the converter's; else those two.
+struct StateNames {
+  std::string done_log = kDoneLog;
+  std::string batch_position = kBatchPosition;
+  bool reserved = false;
+};
+StateNames choose_state_names(const WorkFolder& work);
 
 // One line of the done-log: the list number it reads as and, when it names one, the archive's file name.
 struct DoneLogLine {

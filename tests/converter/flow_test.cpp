@@ -61,7 +61,8 @@ struct Converter {
       s.cursor_visible = console.cursor_visible();
       s.cursor_first_line = console.cursor_first_line();
       s.cursor_last_line = console.cursor_last_line();
-      s.done_log = fs::exists(dir / "tmp") ? read_file(dir / "tmp") : "(none)";
+      const bool log_file = fs::is_regular_file(fs::symlink_status(dir / "tmp")) && fs::file_size(dir / "tmp") < 4096;
+      s.done_log = log_file ? read_file(dir / "tmp") : "(none)";
       s.batch_file = fs::exists(dir / "ooo.tmp");
       seen.push_back(std::move(s));
     });
@@ -405,18 +406,24 @@ TEST(FlowTest, OverSixteenArchivesWarnsAndStillListsByNumber) {
 
 // A file under a state file's name that the converter did not write is the user's: the converter says
 // so, names it and ends, and no file is created, changed or deleted.
-TEST(FlowTest, StateFilesThatAreNotTheConvertersStopTheStartAndStayAsTheyWere) {
+// A file under a state file's name that is not the converter's is never written or removed and does not
+// stop it: the converter keeps its state under reserved names, says so once, and files as asked.
+TEST(FlowTest, StateFilesThatAreNotTheConvertersAreLeftAloneAndReservedNamesServe) {
   struct Case {
     const char* what;
     const char* name;
-    std::string content;  // a regular file's content; "<link>", "<folder>", "<fifo>", "<sparse>" for others
+    // A regular file's content; "<link>" to a file elsewhere that looks like a done-log, "<text link>" to a
+    // user's text, "<dangling>", "<folder>", "<fifo>", "<sparse>" for the others.
+    std::string content;
   } cases[] = {
       {"a shopping list", "tmp", "milk\neggs\n"},
       {"a shopping list in CR LF lines", "tmp", "0\r\nmilk\r\n"},
       {"an empty file", "tmp", ""},
       {"binary bytes", "tmp", std::string("0\r\n\x01\xff\xfe\x00x\r\n", 10)},
       {"LF line ends", "tmp", "0\n3\n"},
-      {"a link to a file elsewhere", "tmp", "<link>"},
+      {"a link to a file like a done-log", "tmp", "<link>"},
+      {"a link to a user's text", "tmp", "<text link>"},
+      {"a dangling link", "tmp", "<dangling>"},
       {"a folder", "tmp", "<folder>"},
       {"a FIFO", "tmp", "<fifo>"},
       {"a sparse terabyte", "tmp", "<sparse>"},
@@ -424,20 +431,29 @@ TEST(FlowTest, StateFilesThatAreNotTheConvertersStopTheStartAndStayAsTheyWere) {
       {"a negative position", "ooo.tmp", "-5\r\n"},
       {"two lines", "ooo.tmp", "2\r\n3\r\n"},
       {"an empty file", "ooo.tmp", ""},
-      {"a link to a file elsewhere", "ooo.tmp", "<link>"},
+      {"a link to a file like a batch position", "ooo.tmp", "<link>"},
+      {"a link to a user's text", "ooo.tmp", "<text link>"},
+      {"a dangling link", "ooo.tmp", "<dangling>"},
+      {"a folder", "ooo.tmp", "<folder>"},
       {"a FIFO", "ooo.tmp", "<fifo>"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + ": " + k.what);
     TempDir outside;
-    write_file(outside / "elsewhere.txt", "someone else's file");
+    write_file(outside / "state.txt", std::string(k.name) == "tmp" ? "0 kalvo14\r\n1 9612155.LZH\r\n" : "1 kalvo14\r\n");
+    write_file(outside / "notes.txt", "someone else's notes");
     Converter c;
     c.three_archives();
     const fs::path path = c.dir / k.name;
     if (k.content == "<link>") {
-      fs::create_symlink(outside / "elsewhere.txt", path);
+      fs::create_symlink(outside / "state.txt", path);
+    } else if (k.content == "<text link>") {
+      fs::create_symlink(outside / "notes.txt", path);
+    } else if (k.content == "<dangling>") {
+      fs::create_symlink(outside / "absent", path);
     } else if (k.content == "<folder>") {
       fs::create_directory(path);
+      write_file(path / "inside.txt", "kept");
     } else if (k.content == "<fifo>") {
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     } else if (k.content == "<sparse>") {
@@ -446,25 +462,34 @@ TEST(FlowTest, StateFilesThatAreNotTheConvertersStopTheStartAndStayAsTheyWere) {
     } else {
       write_file(path, k.content);
     }
-    std::map<std::string, std::string> before;
-    for (const auto& entry : fs::directory_iterator(c.dir.path()))
-      before[entry.path().filename().string()] = entry.is_regular_file() && !entry.is_symlink() &&
-                                                         fs::file_size(entry.path()) < 1000000
-                                                     ? read_file(entry.path())
-                                                     : "";
-    EXPECT_EQ(c.run(), Ending::stopped);
-    const std::string message = c.console.row_utf8(24) + c.console.row_utf8(25);
-    EXPECT_NE(message.find(std::string("「") + k.name + "」"), std::string::npos) << message;
-    EXPECT_NE(message.find("kalvo14 はこの名前を使います"), std::string::npos) << message;
-    std::map<std::string, std::string> after;
-    for (const auto& entry : fs::directory_iterator(c.dir.path()))
-      after[entry.path().filename().string()] = entry.is_regular_file() && !entry.is_symlink() &&
-                                                        fs::file_size(entry.path()) < 1000000
-                                                    ? read_file(entry.path())
-                                                    : "";
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(read_file(outside / "elsewhere.txt"), "someone else's file");
-    EXPECT_TRUE(c.seen.empty());  // nothing was asked
+    auto standing = [&] {
+      std::map<std::string, std::string> all;
+      for (const auto& entry : fs::directory_iterator(c.dir.path())) {
+        const fs::path& p = entry.path();
+        std::string what = entry.is_symlink()     ? "link to " + fs::read_symlink(p).string()
+                           : entry.is_directory() ? "folder"
+                           : !entry.is_regular_file() ? "other"
+                           : fs::file_size(p) < 1000000 ? read_file(p)
+                                                        : "large " + std::to_string(fs::file_size(p));
+        all[p.filename().string()] = what;
+      }
+      return all;
+    };
+    const std::map<std::string, std::string> before = standing();
+    c.console.type_line("*");
+    EXPECT_EQ(c.run(), Ending::finished);
+    EXPECT_TRUE(c.filed("9612155") && c.filed("2405125") && c.filed("2412010"));
+    ASSERT_FALSE(c.seen.empty());
+    EXPECT_NE(c.seen[0].rows[24].find(".kalvo14-tmp"), std::string::npos) << c.seen[0].rows[24];
+    std::map<std::string, std::string> after = standing();
+    for (const auto& [name, what] : before) EXPECT_EQ(after[name], what) << name;
+    for (const auto& [name, what] : after) EXPECT_FALSE(name.starts_with(".kalvo14")) << name;
+    if (k.content == "<folder>") {
+      EXPECT_EQ(read_file(path / "inside.txt"), "kept");
+    }
+    EXPECT_EQ(read_file(outside / "state.txt"), std::string(k.name) == "tmp" ? "0 kalvo14\r\n1 9612155.LZH\r\n" : "1 kalvo14\r\n");
+    EXPECT_EQ(read_file(outside / "notes.txt"), "someone else's notes");
+    EXPECT_FALSE(fs::exists(outside / "absent"));
   }
 }
 

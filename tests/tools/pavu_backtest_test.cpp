@@ -309,6 +309,25 @@ TEST_F(PavuBacktest, ADayThatRunsOutOfMemoryIsSkippedAndTheOthersBacktested) {
 #endif
 }
 
+// A day whose lines cannot be read is skipped with the reason, the others are backtested, and the
+// backtest ends with exit status 1 saying so.
+TEST_F(PavuBacktest, ADayWhoseLinesCannotBeReadFailsTheBacktestAtItsEnd) {
+  const fs::path cards = folder_.path() / "data" / "R9612156.JRA";
+  std::string lines = read_file(cards);
+  for (char& c : lines)
+    if (c != '\r' && c != '\n') c = '\0';
+  std::ofstream(cards, std::ios::binary | std::ios::trunc) << lines;
+  Outcome run = run_tool(folder_.path(), "pavu-backtest", "--data data --seed 1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("  skipped 中山96年12月15日: data/R9612156.JRA: 中山96年12月15日 has no race that can be "
+                         "predicted: line 1 cannot be read (a NUL byte)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("3 predicted"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "pavu-backtest: 1 meeting days have no race that can be predicted, since their lines cannot be "
+                     "read (listed as skipped)\n");
+}
+
 // The names in a folder that are partial files of an output.
 std::vector<std::string> partial_files_in(const fs::path& folder) {
   std::vector<std::string> names;

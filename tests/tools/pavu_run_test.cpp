@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -537,6 +538,46 @@ TEST_F(PavuRun, ADayWithoutAPredictedRaceSaysWhy) {
     EXPECT_EQ(all.status, c.status);
     EXPECT_EQ(all.err, c.err);
     EXPECT_TRUE(fs::exists(out() / "S9612158.SHO")) << "the next day is predicted all the same";
+  }
+}
+
+// A pipe standing at the name of an input or an output is refused at once, naming it, and never waited
+// on (the run would hang holding the day's lock) or written to (the betting lines would go to whoever
+// reads it).
+TEST_F(PavuRun, APipeAtAFilesNameIsRefusedAtOnce) {
+  struct Case {
+    const char* pipe;
+    const char* words;
+  } cases[] = {{"out/S9612156.SHO", ""}, {"out/K9612156.003", ""}, {"data/H9612156.JRA", ""},
+               {"rows.csv", " --csv rows.csv"}, {"PAVU.CFG", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pipe);
+    const fs::path at = folder_.path() / c.pipe;
+    fs::path kept;
+    if (fs::exists(at)) fs::rename(at, kept = fs::path(at.string() + ".kept"));
+    ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    const std::string folders = std::string(c.pipe) == "PAVU.CFG" ? "" : "--data data --out out ";
+    Outcome run = pavu_run(folder_.path(), folders + "--seed 5 9612156" + c.words, {}, "timeout 20");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("pavu-run: ") + c.pipe + ": not a regular file (a pipe or a device)\n");
+    fs::remove(at);
+    if (!kept.empty()) fs::rename(kept, at);
+  }
+}
+
+// PAVU.CFG as editors write it: with a UTF-8 byte-order mark it is read as UTF-8; a NUL in a field is
+// reported, for --list too, instead of cutting the folder short.
+TEST_F(PavuRun, TheConfigurationFileWithAMarkOrANul) {
+  std::ofstream(folder_.path() / "PAVU.CFG", std::ios::binary) << "\xEF\xBB\xBF" "data/,out/\r\n";
+  Outcome marked = pavu_run(folder_.path(), "--list");
+  EXPECT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(marked.out, "中山96年12月15日\n京都96年12月15日\n");
+  std::ofstream(folder_.path() / "PAVU.CFG", std::ios::binary | std::ios::trunc) << std::string("d\0ta/,out/\r\n", 13);
+  for (const char* words : {"--list", "9612156"}) {
+    Outcome nul = pavu_run(folder_.path(), words);
+    EXPECT_EQ(nul.status, 1) << words;
+    EXPECT_EQ(nul.err, "pavu-run: PAVU.CFG: field 1 (the data folder) holds a NUL byte (byte 2 of the file)\n") << words;
+    EXPECT_EQ(nul.out, "") << words;
   }
 }
 

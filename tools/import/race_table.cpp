@@ -351,7 +351,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
         race.day_number = *n;
       }
     }
-    auto refuse = [&](Column column, const std::string& what) {
+    auto refuse = [&, found = found](Column column, const std::string& what) {
       found->second = kRefusedRace;
       bad(column, what);
     };

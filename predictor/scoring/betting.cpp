@@ -94,12 +94,6 @@ void write_combination_line(std::string& line, int race_number, const Ranking& r
   line.resize(static_cast<std::size_t>(at - start));
 }
 
-std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations) {
-  std::string line;
-  write_combination_line(line, race_number, ranking, combinations);
-  return line;
-}
-
 std::string meeting_line(std::string_view race_one_summary) {
   static const std::string year_mark = sjis("年 "), meeting_mark = sjis(" 回 "), day_mark = sjis(" 日目 "),
                            month_mark = sjis("月"), day_of_month_mark = sjis("日"),

@@ -31,8 +31,7 @@ Combinations betting_combinations(std::string_view course_name, const Ranking& r
 
 // "05R  03 03-05 01-03 03-07 03-12": race number, top runner, the four combinations. A combination of
 // {0, 0} is written as six blanks, so the line keeps its width and names no runner that is not there.
-std::string combination_line(int race_number, const Ranking& ranking, const Combinations& combinations);
-// The same written into `line`, replacing what it held; its room is kept from race to race.
+// Written into `line`, replacing what it held; its room is kept from race to race.
 void write_combination_line(std::string& line, int race_number, const Ranking& ranking,
                             const Combinations& combinations);
 

@@ -100,20 +100,7 @@ char* put_place_rate_line(char* at, const LoadedRace& race, const RaceOutcome& o
   return at;
 }
 
-// A line built by `put_line` into a string of its own.
-template <typename PutLine>
-std::string line_text(PutLine put_line, std::size_t room) {
-  std::string line(room, '\0');
-  line.resize(static_cast<std::size_t>(put_line(line.data()) - line.data()));
-  return line;
-}
-
 }  // namespace
-
-std::string race_header_line(std::string_view race_one_summary, std::string_view race_summary, int race_number) {
-  return line_text([&](char* at) { return put_race_header_line(at, race_one_summary, race_summary, race_number); },
-                   kLineRoom);
-}
 
 const std::string& rating_table_header(bool window) {
   static const std::string file_header =
@@ -134,18 +121,6 @@ const std::string& place_rate_table_header(bool window) {
 const std::string& report_rule(bool window) {
   static const std::string file_rule(78, '-'), window_rule(49, '-');
   return window ? window_rule : file_rule;
-}
-
-std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window) {
-  const std::size_t i = static_cast<std::size_t>(runner - 1);
-  std::string line = line_text([&](char* at) { return put_window_rating_line(at, race, outcome, runner); },
-                               kLineRoom + outcome.prediction_marks[i].size() + outcome.scores.rest_marks[i].size());
-  if (!window) line.erase(0, 1);
-  return line;
-}
-
-std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner) {
-  return line_text([&](char* at) { return put_place_rate_line(at, race, outcome, runner); }, kLineRoom);
 }
 
 namespace {
@@ -240,12 +215,6 @@ void write_report_block(ReportBlock& block, std::string_view race_one_summary, c
 
   block.file_size = static_cast<std::size_t>(file - file_start);
   block.window_size = static_cast<std::size_t>(window - window_start);
-}
-
-ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome) {
-  ReportBlock block;
-  write_report_block(block, race_one_summary, race, outcome);
-  return block;
 }
 
 }  // namespace pavu

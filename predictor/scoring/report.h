@@ -12,19 +12,11 @@
 
 namespace pavu {
 
-// "［東京  5Ｒ  1600Ｍ 芝左］ '96 年 5 回 8 日目  12月15日  ［12:35 発走］": the meeting's facts from race 1's
-// summary, the distance, track and start time from this race's.
-std::string race_header_line(std::string_view race_one_summary, std::string_view race_summary, int race_number);
-
 // The table headers and rules, for the file and for the window.
 const std::string& rating_table_header(bool window);
 const std::string& place_rate_table_header(bool window);
 const std::string& report_rule(bool window);
 
-// The rating line of runner i (74 bytes in the file, 75 in the window while every value lies between
-// 10.0 and 99.9) and its place-rate line (67 bytes in both).
-std::string rating_line(const LoadedRace& race, const RaceOutcome& outcome, int runner, bool window);
-std::string place_rate_line(const LoadedRace& race, const RaceOutcome& outcome, int runner);
 
 // A race's block in its two forms, every line ended by CR LF: as the report file holds it and as the
 // report text gets it. Each is written into room that is kept, and never cleared, from race to race.
@@ -37,9 +29,12 @@ struct ReportBlock {
 };
 
 // Writes the race's block into `block`, replacing what it held; its texts keep their room from race to
-// race.
+// race. The block: a rule; the race header ("［東京  5Ｒ  1600Ｍ 芝左］ '96 年 5 回 8 日目  12月15日  ［12:35
+// 発走］", the meeting's facts from race 1's summary, the distance, track and start time from this
+// race's); a rule; the rating table's header and a rating line per runner in runner order (74 bytes in
+// the file, 75 in the window while every value lies between 10.0 and 99.9); a rule; the place-rate
+// table's header and a place-rate line per runner (67 bytes in both); a rule.
 void write_report_block(ReportBlock& block, std::string_view race_one_summary, const LoadedRace& race,
                         const RaceOutcome& outcome);
-ReportBlock report_block(std::string_view race_one_summary, const LoadedRace& race, const RaceOutcome& outcome);
 
 }  // namespace pavu

@@ -24,7 +24,9 @@ Ranking ranking_of(std::vector<int> order, std::vector<float> sorted) {
 }
 
 std::string line_of(const char* course, const Ranking& ranking, int race_number = 5) {
-  return combination_line(race_number, ranking, betting_combinations(sjis(course), ranking));
+  std::string line;
+  write_combination_line(line, race_number, ranking, betting_combinations(sjis(course), ranking));
+  return line;
 }
 
 TEST(Betting, LineOfTheTopRunnerAndFourCombinations) {

@@ -60,8 +60,9 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
       {"out", "DIR", "also write the report and betting files of every day into DIR, as the predictor does",
        folder(parsed.output_folder)},
       {"fit", "MODEL",
-       "fit the chance model (calibrated chances to win and to finish in the first\n"
-       "three) on the days backtested and write it to MODEL (JSON)",
+       "fit the chance model (chances to win and to finish in the first three, fitted\n"
+       "to how often runners of each chance did) on the days backtested and write it\n"
+       "to MODEL (JSON)",
        cli::text(parsed.fit_file)},
       {"until", "DATE", "with --fit: backtest and fit only the days up to DATE (YYYY-MM-DD, inclusive)",
        [&parsed](std::string_view value) {

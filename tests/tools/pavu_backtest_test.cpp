@@ -278,7 +278,10 @@ TEST_F(PavuBacktest, RefusesWhatTheModelOptionsCannotTake) {
   std::ofstream(folder_.path() / "empty.json") << "{}";
   const Case cases[] = {
       {"--data data --until 1996-12-14", 2, "pavu-backtest: --until goes with --fit\n"},
-      {"--data data --fit m.json --until 96-12-14", 2, "pavu-backtest: --until needs a date written YYYY-MM-DD: 96-12-14\n"},
+      {"--data data --fit m.json --until 96-12-14", 2,
+       "pavu-backtest: --until needs a day of the calendar written YYYY-MM-DD: 96-12-14\n"},
+      {"--data data --fit m.json --until 1998-02-31", 2,
+       "pavu-backtest: --until needs a day of the calendar written YYYY-MM-DD: 1998-02-31\n"},
       {"--data data --fit m.json --model m.json", 2, "pavu-backtest: --fit and --model go on separate runs\n"},
       {"--data data --model missing.json", 1, "pavu-backtest: missing.json: file not found\n"},
       {"--data data --model empty.json", 1, "pavu-backtest: empty.json: model file: \"format\" missing"},

@@ -66,7 +66,7 @@ ParsedBacktestArguments parse_backtest_arguments(const std::vector<std::string_v
        cli::text(parsed.fit_file)},
       {"until", "DATE", "with --fit: backtest and fit only the days up to DATE (YYYY-MM-DD, inclusive)",
        [&parsed](std::string_view value) {
-         if (!model::date_number(value)) return std::string("needs a date written YYYY-MM-DD");
+         if (!model::date_number(value)) return std::string("needs a day of the calendar written YYYY-MM-DD");
          parsed.until = std::string(value);
          return std::string();
        }},

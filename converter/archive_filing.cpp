@@ -67,12 +67,6 @@ struct Unpacked {
 
 // Decompresses the current entry, into a new file of the unpacking folder when `folder` is set (else
 // only to check it), and checks it against its header.
-// The system's reason for a failed write; a full disk is said in so many words.
-std::string failure_text(int error) {
-  if (error == ENOSPC || error == EDQUOT) return pavu::sjis("ディスクがいっぱいです: ") + std::strerror(error);
-  return std::strerror(error);
-}
-
 // A data file is written out to the disk at once, so that a disk that cannot take it refuses the
 // archive; the other entries are written out all together before they are moved in.
 Unpacked unpack_entry(LzhReader& reader, const ArchiveEntry& entry, UnpackFolder* folder, std::uint64_t largest,
@@ -277,6 +271,7 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
             report.outcome = EntryOutcome::write_failed;
             report.failure = failure_text(ENOSPC);
             stopped = true;
+            result.stopped_for_room = true;
             // The data file is not written, for want of room: said so, not "missing".
             if (plan.outcome == EntryOutcome::race_cards) {
               result.race_cards = DataFileState::not_written;

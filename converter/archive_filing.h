@@ -109,6 +109,7 @@ struct FilingResult {
   // Both took their names, but the working directory could not be written out to the disk afterwards.
   bool pair_replaced = false;
   bool filed = false;          // both data files are in place under their filed names
+  bool stopped_for_room = false;  // the disk was full: the rest of the archive was not read
 };
 
 // How much is unpacked at most.

@@ -382,7 +382,7 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
                                  pavu::utf8_to_sjis(leftover.horse_records);
         if (leftover.error != 0) {
           show_message(console, pavu::sjis("前回の途中で終わった ") + pair + pavu::sjis(" の登録を終えられません（") +
-                                    std::strerror(leftover.error) + pavu::sjis("）。"));
+                                    failure_text(leftover.error) + pavu::sjis("）。"));
           return Ending::stopped;
         }
         notice = pavu::sjis("前回の途中で終わった登録を終えました: ") + pair + pavu::sjis(" は新しいものです。");

@@ -7,6 +7,7 @@
 
 #include "common/data_file_names.h"
 #include "common/sjis.h"
+#include "converter/unpack_folder.h"
 
 namespace kalvo {
 
@@ -168,6 +169,7 @@ std::string data_file_text(const FilingResult& result, std::string_view name, st
   const std::string file(name);
   switch (state) {
     case DataFileState::missing:
+      if (result.stopped_for_room) return file + pavu::sjis(" は読んでいません（ディスクがいっぱいです）。");
       if (result.problem != ArchiveProblem::none)
         return file + pavu::sjis(" は書庫の読めた所にありません。");
       return file + pavu::sjis(" がありません。");
@@ -202,7 +204,8 @@ std::vector<std::string> failure_lines(const FilingResult& result, const UnpackL
   if (!result.open_failure.empty()) {
     lines.push_back("  " + pavu::sjis("書庫を開けません（") + result.open_failure + pavu::sjis("）。"));
   } else if (!result.unpack_failure.empty()) {
-    lines.push_back("  " + pavu::sjis("作業フォルダに展開できません（") + result.unpack_failure + pavu::sjis("）。"));
+    lines.push_back("  " + pavu::sjis("作業用フォルダ ") + kUnpackFolder + pavu::sjis(" に展開できません（") +
+                    result.unpack_failure + pavu::sjis("）。"));
   } else {
     if (result.problem != ArchiveProblem::none) lines.push_back("  " + problem_text(result, limits));
     if (result.problem != ArchiveProblem::not_an_archive) {

@@ -133,7 +133,7 @@ int write_out_folder(int fd) {
 }
 
 UnpackFolder::UnpackFolder(const WorkFolder& work) : work_(work) {
-  if (::mkdirat(work.fd(), kUnpackFolder, 0700) != 0) throw pavu::FileError(kUnpackFolder, std::strerror(errno));
+  if (::mkdirat(work.fd(), kUnpackFolder, 0700) != 0) throw pavu::FileError(kUnpackFolder, failure_text(errno));
   fd_ = ::openat(work.fd(), kUnpackFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   int mark = fd_ < 0 ? -1 : ::openat(fd_, kMarkFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const bool marked = mark >= 0 && ::write(mark, kMark.data(), kMark.size()) == static_cast<ssize_t>(kMark.size());
@@ -145,7 +145,7 @@ UnpackFolder::UnpackFolder(const WorkFolder& work) : work_(work) {
       ::close(fd_);
     }
     ::unlinkat(work.fd(), kUnpackFolder, AT_REMOVEDIR);
-    throw pavu::FileError(kUnpackFolder, std::strerror(error));
+    throw pavu::FileError(kUnpackFolder, failure_text(error));
   }
 }
 

@@ -17,11 +17,16 @@ namespace kalvo {
 
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
+std::string reason(int error) { return failure_text(error); }
 
 using pavu::write_all;
 
 }  // namespace
+
+std::string failure_text(int error) {
+  if (error == ENOSPC || error == EDQUOT) return pavu::sjis("ディスクがいっぱいです");
+  return std::strerror(error);
+}
 
 std::string system_name(std::string_view sjis_name) { return pavu::os_path(sjis_name).string(); }
 

@@ -77,6 +77,10 @@ class WorkFolder {
   int fd_ = -1;
 };
 
+// The system's reason for a failed call, as the converter shows it (Shift-JIS); a full disk is said in
+// so many words.
+std::string failure_text(int error);
+
 // The system's name of a file of the working directory: the UTF-8 form of a Shift-JIS name.
 std::string system_name(std::string_view sjis_name);
 

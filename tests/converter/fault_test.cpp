@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -215,7 +217,7 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
       {"fresh start: the done-log cannot be made", nullptr, nullptr, nullptr,
        "ファイル tmp を使えません（Read-only file system）。"},
       {"a single choice cannot be unpacked", "0\r\n", nullptr, "1",
-       "  作業フォルダに展開できません（Read-only file system）。"},
+       "  作業用フォルダ .kalvo14-unpacking に展開できません（Read-only file system）。"},
       {"a batch cannot be started", "0\r\n", nullptr, "*", "ファイル ooo.tmp を使えません（Read-only file system）。"},
       {"a left-over batch cannot go on", "0\r\n1\r\n", "1\r\n", nullptr,
        "ファイル ooo.tmp を使えません（Read-only file system）。"},
@@ -320,6 +322,56 @@ TEST(Creates, EveryCreateOfAFilingIsExclusiveAndFollowsNoLink) {
   EXPECT_EQ(seen.substr(0, seen.find('\n')), "filed") << seen;
   EXPECT_EQ(read_file(dir / "R2405125.JRA"), read_file(fixtures() / "data/2405125/JRA#DEN1.DAT"));
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"2405125.lzh", "R2405125.JRA", "H2405125.JRA", "readme.txt"}));
+}
+
+// A full disk at any step says so and names the file: the done-log that cannot be made, the unpacking
+// folder, a data file. The disk is a small tmpfs of the test's own, filled up to the step's need.
+TEST(FullDisk, EveryStepSaysTheDiskIsFullAndNamesTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  struct Case {
+    const char* what;
+    bool done_log;      // the done-log stands from an earlier run
+    std::uintmax_t room;  // bytes left free
+    const char* said;   // a row of the screen
+  } cases[] = {
+      {"the done-log cannot be made", false, 0,
+       "ファイル tmp を使えません（ディスクがいっぱいです）。"},
+      {"the unpacking folder cannot be marked", true, 0,
+       "  作業用フォルダ .kalvo14-unpacking に展開できません（ディスクがいっぱいです）。"},
+      {"the race cards find no room", true, 4096,
+       "  JRA#DEN1.DAT を書き込めません（ディスクがいっぱいです）。\n  JRA#UMAJ.DAT は読んでいません（ディスクがいっぱいです）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    const fs::path dir = base / "disk";
+    fs::create_directory(dir);
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs " + dir.string()).c_str()) != 0)
+      GTEST_SKIP() << "no tmpfs mount on this machine";
+    copy_fixture("9612155.LZH", dir);
+    write_file(dir / "R9612155.JRA", "old race cards");
+    write_file(dir / "H9612155.JRA", "old horse records");
+    if (c.done_log) write_file(dir / "tmp", "0 kalvo14\r\n");
+    {
+      // Filled to the last page, then the room given back.
+      std::ofstream filler(dir / "filler", std::ios::binary);
+      const std::string page(4096, 'x');
+      while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) {
+      }
+    }
+    std::error_code error;
+    fs::resize_file(dir / "filler", fs::file_size(dir / "filler") / 4096 * 4096 - c.room, error);
+    MemoryConsole console;
+    console.type_line("1");
+    const Ending ending = run_converter(console, dir);
+    std::string rows;
+    for (int row = 1; row <= kRows; ++row) rows += console.row_utf8(row) + "\n";
+    EXPECT_EQ(ending, Ending::stopped) << rows;
+    EXPECT_NE(rows.find(std::string(c.said) + "\n"), std::string::npos) << rows;
+    EXPECT_EQ(read_file(dir / "R9612155.JRA"), "old race cards");
+    EXPECT_EQ(read_file(dir / "H9612155.JRA"), "old horse records");
+    EXPECT_EQ(std::system(("umount " + dir.string()).c_str()), 0);
+  }
 }
 
 // --- Damaged archives: every length an archive can be cut to, and a bit flipped in each of its bytes.

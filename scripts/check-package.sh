@@ -53,10 +53,12 @@ for size in 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/pavu102.png
   [[ $(file -b "$icon") == "PNG image data, $size x $size,"* ]] || fail "no ${size}x${size} PNG icon"
 done
-# Every picture and page the installed README links is installed with it.
-while IFS= read -r link; do
-  [ -e "$root/usr/share/doc/pavu-kalvo/$link" ] || fail "the installed README links $link, which is not installed"
-done < <(grep -oP '\]\(\K[^)#]+(?=[)#])' "$root/usr/share/doc/pavu-kalvo/README.md" | grep -v '^[a-z]*://')
+# Every picture and page the installed documentation links is installed with it.
+while IFS= read -r page; do
+  while IFS= read -r link; do
+    [ -e "$(dirname "$page")/$link" ] || fail "the installed ${page#"$root"} links $link, which is not installed"
+  done < <(grep -oP '\]\(\K[^)#]+(?=[)#])' "$page" | grep -v '^[a-z]*://' || true)
+done < <(find "$root/usr/share/doc/pavu-kalvo" -name '*.md')
 entry=$root/usr/share/applications/pavu102.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate refuses the desktop entry"
 grep -qx 'Exec=/usr/bin/pavu102-launcher' "$entry" || fail "the desktop entry does not start /usr/bin/pavu102-launcher"

@@ -12,6 +12,9 @@
 # manager is missing.
 set -uo pipefail
 pavu102=$1 sample=$2 wm=$3 tries=$4
+# xdotool matches the windows' Japanese titles only under a UTF-8 locale (a fresh system's user has
+# none set).
+export LC_ALL=C.UTF-8
 
 for tool in Xvfb xdotool $([ "$wm" = none ] || echo "$wm"); do
   command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }

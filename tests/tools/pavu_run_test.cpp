@@ -422,6 +422,15 @@ TEST_F(PavuRun, ARunRefusedByTheDayLockTouchesNothing) {
   EXPECT_EQ(partial_files_in(folder_.path()), std::vector<std::string>{});
 }
 
+// An output folder that fills up ends --all at once with one line naming the file and the day, instead
+// of a line for every day after it.
+TEST_F(PavuRun, AFullOutputFolderEndsAllAtOnce) {
+  Outcome run = pavu_run(folder_.path(), "--data data --out out --seed 5 --all", {}, test::shell_file_size_limit(1));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pavu-run: out/S9612156.SHO: File too large (stopped at 中山96年12月15日)\n");
+  EXPECT_FALSE(fs::exists(out() / "K9612158.003")) << "the next day is not begun";
+}
+
 // Standard output through a closed pipe ends pavu-run by SIGPIPE every time, and the rows files named are
 // as they were.
 TEST_F(PavuRun, AClosedPipeEndsTheRunBySigpipeAndLeavesTheRows) {

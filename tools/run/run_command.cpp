@@ -1,10 +1,13 @@
 #include "tools/run/run_command.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "common/data_file_names.h"
 #include "common/failure.h"
 #include "common/sjis.h"
 #include "common/standard_output.h"
@@ -88,6 +91,20 @@ void report_failure(std::ostream& err, const std::exception& error) { err << "pa
 void report_day_failure(std::ostream& err, const std::string& day_text, const std::exception& error) {
   if (dynamic_cast<const FileError*>(&error)) report_failure(err, error);
   else err << "pavu-run: " << sjis_to_utf8(day_text) << ": " << failure_text(error) << "\n";
+}
+
+// A write that failed for want of room or of a writable file system, which no later day can escape.
+bool is_out_of_room(const FileError& error) {
+  for (int reason : {ENOSPC, EDQUOT, EFBIG, EROFS})
+    if (error.failure() == std::strerror(reason)) return true;
+  return false;
+}
+
+// Whether a failing file is one the run writes (a report or betting file) rather than a day's data file.
+bool is_output_file(const std::string& path, const std::string& data_folder) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return !(path.starts_with(data_folder) && name.ends_with(kDataFileExtension));
 }
 
 // A rows file that could not be written: it ends the whole command at once, naming the file and the day
@@ -234,6 +251,15 @@ int run_mode(const RunArguments& arguments, std::ostream& out, std::ostream& err
             std::string heading = std::string(first ? "" : "\r\n") + "=== " + day.day_text + " ===\r\n";
             predict_day(data, output, day.day_text, arguments.seed, printer, row_files, out, err, heading);
             first = false;
+          } catch (const FileError& error) {
+            // An output folder that takes nothing more fails every day after this one the same way: one
+            // line, and the run ends here.
+            if (is_output_file(error.path(), data) && is_out_of_room(error)) {
+              err << "pavu-run: " << failure_text(error) << " (stopped at " << sjis_to_utf8(day.day_text) << ")\n";
+              return kExitFailure;
+            }
+            report_day_failure(err, day.day_text, error);
+            status = kExitFailure;
           } catch (const std::exception& error) {
             report_day_failure(err, day.day_text, error);
             status = kExitFailure;

@@ -1,5 +1,6 @@
 #include "tools/import/data_folder_filing.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,11 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "common/data_file_names.h"
 #include "common/interrupt_cleanup.h"
 #include "common/text_file.h"
-#include "common/whole_file.h"
+#include "common/whole_file.h"  // the partial files' form and their leftovers
 
 namespace pavu::import {
 
@@ -43,6 +45,22 @@ DataFolderFiling::DataFolderFiling(std::string folder, bool replace_any)
     }
     break;
   }
+  // Partial files of killed runs (an import's or another writer's) beside data files: one look at the
+  // folder here, rather than one per file written.
+  if (DIR* dir = ::fdopendir(::dup(fd_))) {
+    std::set<std::string> stems;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view entry_name = entry->d_name;
+      if (!entry_name.ends_with(kPartialFileEnd)) continue;
+      const std::size_t dot = entry_name.substr(0, entry_name.size() - kPartialFileEnd.size()).rfind('.');
+      if (dot == std::string_view::npos) continue;
+      const std::string stem(entry_name.substr(0, dot));
+      if (stem.size() == kDataFileNameLength && (stem[0] == kRaceCardLetter || stem[0] == kHorseRecordLetter))
+        stems.insert(stem);
+    }
+    ::closedir(dir);
+    for (const std::string& stem : stems) remove_leftover_partial_files(folder_ + stem);
+  }
   // The list of the days written before; a missing list is an empty one.
   const std::string list = std::string(kImportedDaysList);
   struct stat status {};
@@ -64,16 +82,60 @@ bool DataFolderFiling::stands(const std::string& name) const {
   return ::fstatat(fd_, os_name(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// A partial file beside `name`, in the form every whole file of the programs takes
+// ("<name>.<process>.pavu-part"), locked while it is written and until it is renamed, so that the
+// leftovers of a killed import are told from the files of a live one.
+DataFolderFiling::PartialFile DataFolderFiling::write_partial(const std::string& name, std::string_view text) {
+  PartialFile partial;
+  partial.name = name + "." + std::to_string(::getpid()) + std::string(kPartialFileEnd);
+  const std::string system_name = os_name(partial.name);
+  ::unlinkat(fd_, system_name.c_str(), 0);  // this process's own, from a write that failed
+  partial.fd = ::openat(fd_, system_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (partial.fd < 0) throw FileError(folder_ + name, reason(errno));
+  remove_on_interrupt(os_path(folder_ + partial.name));
+  while (::flock(partial.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  if (!write_all(partial.fd, text)) {
+    const int error = errno;
+    drop(partial);
+    throw FileError(folder_ + name, reason(error ? error : EIO));
+  }
+  return partial;
+}
+
+void DataFolderFiling::drop(PartialFile& partial) {
+  if (partial.fd < 0) return;
+  ::unlinkat(fd_, os_name(partial.name).c_str(), 0);
+  keep_on_interrupt(os_path(folder_ + partial.name));
+  ::close(partial.fd);
+  partial.fd = -1;
+}
+
+void DataFolderFiling::settle(PartialFile& partial) {
+  keep_on_interrupt(os_path(folder_ + partial.name));
+  ::close(partial.fd);
+  partial.fd = -1;
+}
+
 DataFolderFiling::Outcome DataFolderFiling::file_day(const std::string& code, std::string_view race_cards,
                                                      std::string_view horse_records) {
   const std::string cards = race_card_file_name(code), horses = horse_record_file_name(code);
-  if (!replace_any_ && !imported_.contains(code) && (stands(cards) || stands(horses))) return Outcome::kept;
+  bool listed = false;
+  {
+    std::lock_guard lock(list_mutex_);
+    listed = imported_.contains(code);
+  }
+  if (!replace_any_ && !listed && (stands(cards) || stands(horses))) return Outcome::kept;
 
   // Both files whole beside their names before either is renamed.
-  WholeFile new_cards(folder_ + cards);
-  new_cards.write(race_cards);
-  WholeFile new_horses(folder_ + horses);
-  new_horses.write(horse_records);
+  PartialFile new_cards = write_partial(cards, race_cards);
+  PartialFile new_horses;
+  try {
+    new_horses = write_partial(horses, horse_records);
+  } catch (...) {
+    drop(new_cards);
+    throw;
+  }
   // The old race-card file is kept aside under a second name, so that it comes back should the horse
   // records not take their name: the pair is replaced whole or not at all.
   const std::string aside = cards + "." + std::to_string(::getpid()) + ".old";
@@ -84,26 +146,30 @@ DataFolderFiling::Outcome DataFolderFiling::file_day(const std::string& code, st
     ::unlinkat(fd_, os_name(aside).c_str(), 0);
     keep_on_interrupt(os_path(folder_ + aside));
   };
-  try {
-    new_cards.commit();
-  } catch (...) {
+  if (::renameat(fd_, os_name(new_cards.name).c_str(), fd_, os_name(cards).c_str()) != 0) {
+    const int error = errno;
+    drop(new_cards);
+    drop(new_horses);
     drop_aside();
-    throw;
+    throw FileError(folder_ + cards, reason(error));
   }
-  try {
-    new_horses.commit();
-  } catch (...) {
+  settle(new_cards);
+  if (::renameat(fd_, os_name(new_horses.name).c_str(), fd_, os_name(horses).c_str()) != 0) {
+    const int error = errno;
+    drop(new_horses);
     if (kept_aside) {
       ::renameat(fd_, os_name(aside).c_str(), fd_, os_name(cards).c_str());
       keep_on_interrupt(os_path(folder_ + aside));
     } else {
       ::unlinkat(fd_, os_name(cards).c_str(), 0);
     }
-    throw;
+    throw FileError(folder_ + horses, reason(error));
   }
+  settle(new_horses);
   drop_aside();
   // The day joins the list once its pair stands: a list line is one write, so the list never holds
   // half a line, and a day that is listed was written by the importer.
+  std::lock_guard lock(list_mutex_);
   if (!imported_.contains(code)) {
     const std::string list = std::string(kImportedDaysList);
     int fd = ::openat(fd_, list.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);

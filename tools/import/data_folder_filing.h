@@ -6,6 +6,7 @@
 // as it is unless replacing is asked for.
 #pragma once
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ class DataFolderFiling {
   DataFolderFiling& operator=(const DataFolderFiling&) = delete;
 
   enum class Outcome { filed, kept };
-  // Files the day's pair. `kept`: a file of the pair stands there that the importer did not write
+  // Files the day's pair; days may be filed from several threads at once, each day by one. `kept`: a file of the pair stands there that the importer did not write
   // (and replacing is not asked for); nothing is changed. Throws FileError when a file cannot be
   // written or renamed; the old pair is then as it was.
   Outcome file_day(const std::string& meeting_code, std::string_view race_cards, std::string_view horse_records);
@@ -37,12 +38,21 @@ class DataFolderFiling {
   std::string shown(std::string_view name) const;
 
  private:
+  struct PartialFile {
+    std::string name;
+    int fd = -1;
+  };
   bool stands(const std::string& name) const;
+  PartialFile write_partial(const std::string& name, std::string_view text);
+  void drop(PartialFile& partial);
+  void settle(PartialFile& partial);
 
   std::string folder_;  // Shift-JIS path prefix, ending in "/" unless empty
   int fd_ = -1;
   bool replace_any_;
   std::set<std::string> imported_;
+  // Days are filed from several threads at once; the list and its file are one at a time.
+  mutable std::mutex list_mutex_;
 };
 
 }  // namespace pavu::import

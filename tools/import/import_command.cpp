@@ -1,6 +1,9 @@
 #include "tools/import/import_command.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -76,23 +79,41 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
       if (day.spoiled && is_day_to_write(day, season)) ++skipped;
 
     DataFolderFiling folder(system_path_text(data_folder), replace);
-    make_days(table, season, [&](ImportedDay& day) {
-      const std::string cards = race_card_file_name(day.code);
-      try {
-        if (folder.file_day(day.code, day.race_cards, day.horse_records) == DataFolderFiling::Outcome::kept) {
-          err << "pavu-import: " << folder.shown(cards) << ": not written by pavu-import, kept as it is (--replace replaces it); "
-              << day_text(day.key) << " is not written\n";
-          ++skipped;
-          return;
+    const std::vector<RunnerHistory> histories = runner_histories(table);
+    const auto days = days_to_write(table, season);
+    // The days are made and filed by several threads, each taking the next day not yet taken; what
+    // became of each is told afterwards, in date order.
+    std::vector<std::string> problems(days.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      ImportedDay made;
+      for (std::size_t d = next++; d < days.size(); d = next++) {
+        make_day(table, histories, days[d]->first, days[d]->second, made);
+        const std::string cards = race_card_file_name(made.code);
+        try {
+          if (folder.file_day(made.code, made.race_cards, made.horse_records) == DataFolderFiling::Outcome::kept)
+            problems[d] = folder.shown(cards) + ": not written by pavu-import, kept as it is (--replace replaces it); " +
+                          day_text(made.key) + " is not written";
+        } catch (const std::exception& error) {
+          problems[d] = failure_text(error) + "; " + day_text(made.key) + " is not written";
         }
-      } catch (const std::exception& error) {
-        err << "pavu-import: " << failure_text(error) << "; " << day_text(day.key) << " is not written\n";
+      }
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads && t < days.size(); ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    for (std::size_t d = 0; d < days.size(); ++d) {
+      if (!problems[d].empty()) {
+        err << "pavu-import: " << problems[d] << "\n";
         ++skipped;
-        return;
+        continue;
       }
       ++written;
-      out << day_text(day.key) << "  " << cards << "  " << horse_record_file_name(day.code) << "\n";
-    });
+      const std::string code = day_code(days[d]->first);
+      out << day_text(days[d]->first) << "  " << race_card_file_name(code) << "  " << horse_record_file_name(code) << "\n";
+    }
     folder.finish();
     out << written << (written == 1 ? " day" : " days") << " written, " << skipped << " skipped";
     if (table.problems() > 0) out << "; " << table.problems() << (table.problems() == 1 ? " row" : " rows") << " not read";

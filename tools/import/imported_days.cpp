@@ -20,12 +20,6 @@ namespace card = sample::race_card;
 // The most recent races a horse record holds in its past-race blocks.
 constexpr std::size_t kBlocks = 5;
 
-struct HorseState {
-  sample::RecordCounts counts{};
-  std::array<std::uint32_t, kBlocks> recent{};  // runner rows, most recent first
-  std::uint8_t recent_count = 0;
-};
-
 // A meeting or day number above 9 does not fit its one character: written as 9 (no part of the
 // prediction reads it).
 int one_digit(int number) { return std::min(number, 9); }
@@ -103,7 +97,7 @@ sample::PastRun past_run(const RaceTable& table, const TableRunner& runner) {
   return run;
 }
 
-void add_to_record(HorseState& horse, const RaceTable& table, std::uint32_t row) {
+void add_to_record(RunnerHistory& horse, const RaceTable& table, std::uint32_t row) {
   const TableRunner& runner = table.runners()[row];
   const TableRace& race = table.races()[runner.race];
   const bool finished = runner.kind == RunnerKind::finished;
@@ -115,8 +109,10 @@ void add_to_record(HorseState& horse, const RaceTable& table, std::uint32_t row)
   horse.recent_count = static_cast<std::uint8_t>(std::min<std::size_t>(horse.recent_count + 1u, kBlocks));
 }
 
-void make_day(const RaceTable& table, const DayKey& key, const TableDay& day, const std::vector<HorseState>& horses,
-              ImportedDay& out) {
+}  // namespace
+
+void make_day(const RaceTable& table, const std::vector<RunnerHistory>& histories, const DayKey& key,
+              const TableDay& day, ImportedDay& out) {
   out.key = key;
   out.code = day_code(key);
   out.race_cards.clear();
@@ -137,13 +133,14 @@ void make_day(const RaceTable& table, const DayKey& key, const TableDay& day, co
       const TableRunner& runner = table.runners()[i];
       if (runner.kind == RunnerKind::scratched) continue;
       ++entered;
-      const HorseState& horse = horses[runner.horse];
+      const RunnerHistory& horse = histories[i];
       sample::HorseLine line;
       line.race_number = two_digits(race.race_number);
       line.horse_number = runner.number;
       line.name.assign(runner.name.data(), runner.name.size());
       line.weight = runner.weight;
-      line.counts = horse.counts;
+      for (std::size_t g = 0; g < 4; ++g)
+        for (std::size_t k = 0; k < 4; ++k) line.counts[g][k] = horse.counts[g][k];
       for (std::size_t b = 0; b < horse.recent_count; ++b) line.past.push_back(past_run(table, table.runners()[horse.recent[b]]));
       out.horse_records += sample::horse_record_line(line);
       out.horse_records += "\r\n";
@@ -153,24 +150,21 @@ void make_day(const RaceTable& table, const DayKey& key, const TableDay& day, co
   }
 }
 
-}  // namespace
-
 bool is_day_to_write(const TableDay& day, bool season) { return season || day.has_entries; }
 
-void make_days(const RaceTable& table, bool season, const std::function<void(ImportedDay&)>& take) {
-  std::vector<HorseState> horses(table.horse_count());
-  ImportedDay out;
+std::vector<RunnerHistory> runner_histories(const RaceTable& table) {
+  std::vector<RunnerHistory> horses(table.horse_count());
+  std::vector<RunnerHistory> histories(table.runners().size());
   const auto& days = table.days();
-  // Days by date, then racecourse order (the map orders by course number, which is that order).
   for (auto date_start = days.begin(); date_start != days.end();) {
     auto date_end = date_start;
     while (date_end != days.end() && date_end->first.date == date_start->first.date) ++date_end;
     for (auto d = date_start; d != date_end; ++d)
-      if (!d->second.spoiled && is_day_to_write(d->second, season)) {
-        make_day(table, d->first, d->second, horses, out);
-        take(out);
+      for (std::uint32_t r : d->second.races) {
+        auto [first, last] = table.runners_of(r);
+        for (std::size_t i = first; i < last; ++i) histories[i] = horses[table.runners()[i].horse];
       }
-    // The day's races join the records of its runners for the days after it.
+    // The date's races join the records of their runners for the dates after it.
     for (auto d = date_start; d != date_end; ++d)
       for (std::uint32_t r : d->second.races) {
         auto [first, last] = table.runners_of(r);
@@ -182,6 +176,14 @@ void make_days(const RaceTable& table, bool season, const std::function<void(Imp
       }
     date_start = date_end;
   }
+  return histories;
+}
+
+std::vector<const std::pair<const DayKey, TableDay>*> days_to_write(const RaceTable& table, bool season) {
+  std::vector<const std::pair<const DayKey, TableDay>*> out;
+  for (const auto& entry : table.days())
+    if (!entry.second.spoiled && is_day_to_write(entry.second, season)) out.push_back(&entry);
+  return out;
 }
 
 }  // namespace pavu::import

@@ -3,8 +3,11 @@
 // and record counts come from the same horse's rows in races before that day.
 #pragma once
 
-#include <functional>
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/import/race_table.h"
 
@@ -20,8 +23,23 @@ struct ImportedDay {
 // Whether a day is one to write: a day with entries (the days to predict), or with `season` every day.
 bool is_day_to_write(const TableDay& day, bool season);
 
-// Makes every day to write that no bad row spoiled, in date order (racecourse order within a date), and
-// hands each to `take`. The horse records of a day hold only races of earlier dates.
-void make_days(const RaceTable& table, bool season, const std::function<void(ImportedDay&)>& take);
+// A runner's horse record as it stood before the date of its race: its record counts and its most recent
+// races (runner rows, most recent first).
+struct RunnerHistory {
+  std::array<std::array<std::uint16_t, 4>, 4> counts{};
+  std::array<std::uint32_t, 5> recent{};
+  std::uint8_t recent_count = 0;
+};
+
+// The history of every runner row, made in one walk over the dates: a day's races join the records of
+// its runners for the dates after it. Once made, every day can be made on its own, in any order.
+std::vector<RunnerHistory> runner_histories(const RaceTable& table);
+
+// The days to write that no bad row spoiled, in date order (racecourse order within a date).
+std::vector<const std::pair<const DayKey, TableDay>*> days_to_write(const RaceTable& table, bool season);
+
+// The race-card and horse-record files of one day.
+void make_day(const RaceTable& table, const std::vector<RunnerHistory>& histories, const DayKey& key,
+              const TableDay& day, ImportedDay& out);
 
 }  // namespace pavu::import

@@ -1,0 +1,181 @@
+// pavu-import-bench: what importing a results history costs: a generated season written as race tables
+// (about two million rows with the default number of days, the size of all JRA races since 1986),
+// imported as a season by pavu-import, against what merely reading the same tables costs: cat of them,
+// measured in the same run. Half the season is imported too, so that how the time grows with the rows
+// shows. Each measured command is a process of its own, whose CPU time and peak resident memory the
+// kernel reports when it ends.
+//
+//   pavu-import-bench [--days N] [--keep]     N meeting days of the generated season (default 9,700)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "common/command_line.h"
+#include "common/interrupt_cleanup.h"
+#include "tools/sample/sample_tables.h"
+#include "tools/sample/season_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pavu::bench::load_average;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "pavu-import-bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+struct Measure {
+  double wall = 0, user = 0, system = 0;
+  long peak_kb = 0;
+};
+
+// Runs the program with its arguments, standard output into /dev/null, and measures it.
+Measure run_process(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) fail("fork failed");
+  if (child == 0) {
+    pavu::restore_signals_in_child();
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) fail("wait failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(words[0] + " failed");
+  Measure m;
+  m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const pavu::bench::Usage used = pavu::bench::usage_of(usage);
+  m.user = used.user;
+  m.system = used.system;
+  m.peak_kb = used.peak_kb;
+  return m;
+}
+
+long long lines_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  long long lines = 0;
+  std::string line;
+  while (std::getline(in, line)) ++lines;
+  return lines - 1;  // the header row
+}
+
+struct Table {
+  fs::path folder;
+  long long rows = 0;
+  double megabytes = 0;
+};
+
+struct Imported {
+  Measure import, cat;
+  long long days = 0;
+  double horse_record_gigabytes = 0;
+};
+
+// pavu-import beside this program.
+std::string pavu_import() { return (fs::read_symlink("/proc/self/exe").parent_path() / "pavu-import").string(); }
+
+Imported measure(const Table& table, const fs::path& data) {
+  const std::string results = (table.folder / "results.csv").string(), entries = (table.folder / "entries.csv").string();
+  Imported out;
+  out.cat = run_process({"cat", results, entries});
+  out.import = run_process({pavu_import(), "--season", "--data", data.string(), results, entries});
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 12 && name[0] == 'H') {
+      bytes += entry.file_size();
+      ++out.days;
+    }
+  }
+  out.horse_record_gigabytes = static_cast<double>(bytes) / 1e9;
+  fs::remove_all(data);
+  return out;
+}
+
+void print(const char* label, const Table& table, const Imported& m) {
+  std::printf("%-5s %9lld rows %7.1f MB  %6lld days written, %5.2f GB of horse records\n", label, table.rows, table.megabytes,
+              m.days, m.horse_record_gigabytes);
+  std::printf("      pavu-import --season: %6.2f s wall, %6.2f s user, %6.2f s system, peak %7.1f MB (%.0f %% of the input)\n",
+              m.import.wall, m.import.user, m.import.system, static_cast<double>(m.import.peak_kb) / 1024.0,
+              100.0 * static_cast<double>(m.import.peak_kb) / 1024.0 / table.megabytes);
+  std::printf("      cat of the tables:    %6.2f s wall    ratio %.0f to 1; %.2f s a million rows\n", m.cat.wall,
+              m.import.wall / std::max(m.cat.wall, 1e-3), m.import.wall / (static_cast<double>(table.rows) / 1e6));
+}
+
+const pavu::cli::Program kImportBenchProgram = {
+    .name = "pavu-import-bench",
+    .synopsis = "pavu-import-bench [--days N] [--keep]",
+    .description = "pavu-import --season over a generated results table of about two million rows, and over\n"
+                   "its first half, against cat of the same tables, measured in the same run.\n",
+    .operands = {},
+    .epilogue = {},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int days = 9700;
+  bool keep = false;
+  const pavu::cli::Option options[] = {
+      {"days", "N", "meeting days of the generated season (default 9,700: about two million rows)",
+       pavu::cli::whole_number(days, 2, 100000)},
+      {"keep", {}, "leave the scratch folder with the tables in place", pavu::cli::flag(keep)},
+  };
+  pavu::cli::CommandLine line =
+      pavu::cli::read_command_line(kImportBenchProgram, options, std::vector<std::string_view>(argv + 1, argv + argc));
+  if (line.reading != pavu::cli::Reading::run)
+    return pavu::cli::answer(kImportBenchProgram, line.reading, line.message, std::cout, std::cerr);
+  pavu::start_interrupt_cleanup();
+  const fs::path scratch = pavu::bench::scratch_folder("pavu-import-bench");
+  if (keep) pavu::bench::keep_scratch_folder();
+
+  std::printf("load average before: %s\n", load_average().c_str());
+  // One season, written as two tables: its first half, and all of it.
+  Table half{scratch / "half"}, full{scratch / "full"};
+  try {
+    pavu::sample::SampleOptions o;
+    o.season = true;
+    o.days = days;
+    pavu::sample::Season season(o);
+    pavu::sample::SampleTables half_tables(half.folder.string() + "/"), full_tables(full.folder.string() + "/");
+    for (int d = 0; d < days; ++d) {
+      const pavu::sample::MeetingDayFiles day = season.next_day();
+      if (d < days / 2) half_tables.add_day(day);
+      full_tables.add_day(day);
+      if (d + 1 == days / 2) half_tables.commit();
+    }
+    full_tables.commit();
+  } catch (const std::exception& error) {
+    fail(error.what());
+  }
+  for (Table* table : {&half, &full}) {
+    table->rows = lines_of(table->folder / "results.csv") + lines_of(table->folder / "entries.csv");
+    table->megabytes = static_cast<double>(fs::file_size(table->folder / "results.csv") + fs::file_size(table->folder / "entries.csv")) / (1024.0 * 1024.0);
+  }
+  const Imported half_import = measure(half, scratch / "half-days");
+  const Imported full_import = measure(full, scratch / "full-days");
+  print("half", half, half_import);
+  print("all", full, full_import);
+  std::printf("time a row, all against half: %.2f (1 is linear)\n",
+              (full_import.import.wall / static_cast<double>(full.rows)) / (half_import.import.wall / static_cast<double>(half.rows)));
+  std::printf("load average after: %s\n", load_average().c_str());
+  return pavu::bench::printed_status("pavu-import-bench");
+}

@@ -75,8 +75,11 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
       table.read_file(os_name(path), path_text(path), encoding);
     }
     table.finish();
-    for (const auto& [key, day] : table.days())
-      if (day.spoiled && is_day_to_write(day, season)) ++skipped;
+    std::size_t single_runner_days = 0;
+    for (const auto& [key, day] : table.days()) {
+      if (day.spoiled && is_day_to_write(table, day, season)) ++skipped;
+      if (season && !day.has_entries && holds_single_runners_only(table, day)) ++single_runner_days;
+    }
 
     DataFolderFiling folder(system_path_text(data_folder), replace);
     const std::vector<RunnerHistory> histories = runner_histories(table);
@@ -116,6 +119,9 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
     }
     folder.finish();
     out << written << (written == 1 ? " day" : " days") << " written, " << skipped << " skipped";
+    if (single_runner_days > 0)
+      out << "; " << single_runner_days << (single_runner_days == 1 ? " day" : " days")
+          << " of one runner a race kept as history only";
     if (table.problems() > 0) out << "; " << table.problems() << (table.problems() == 1 ? " row" : " rows") << " not read";
     if (table.outside_races() > 0)
       out << "; " << table.outside_races() << (table.outside_races() == 1 ? " race" : " races")

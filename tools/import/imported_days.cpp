@@ -150,7 +150,17 @@ void make_day(const RaceTable& table, const std::vector<RunnerHistory>& historie
   }
 }
 
-bool is_day_to_write(const TableDay& day, bool season) { return season || day.has_entries; }
+bool holds_single_runners_only(const RaceTable& table, const TableDay& day) {
+  for (std::uint32_t r : day.races) {
+    auto [first, last] = table.runners_of(r);
+    if (last - first > 1) return false;
+  }
+  return true;
+}
+
+bool is_day_to_write(const RaceTable& table, const TableDay& day, bool season) {
+  return day.has_entries || (season && !holds_single_runners_only(table, day));
+}
 
 std::vector<RunnerHistory> runner_histories(const RaceTable& table) {
   std::vector<RunnerHistory> horses(table.horse_count());
@@ -182,7 +192,7 @@ std::vector<RunnerHistory> runner_histories(const RaceTable& table) {
 std::vector<const std::pair<const DayKey, TableDay>*> days_to_write(const RaceTable& table, bool season) {
   std::vector<const std::pair<const DayKey, TableDay>*> out;
   for (const auto& entry : table.days())
-    if (!entry.second.spoiled && is_day_to_write(entry.second, season)) out.push_back(&entry);
+    if (!entry.second.spoiled && is_day_to_write(table, entry.second, season)) out.push_back(&entry);
   return out;
 }
 

@@ -20,8 +20,11 @@ struct ImportedDay {
   std::string horse_records;  // content of H<code>.JRA
 };
 
-// Whether a day is one to write: a day with entries (the days to predict), or with `season` every day.
-bool is_day_to_write(const TableDay& day, bool season);
+// Whether a day is one to write: a day with entries (the days to predict), or with `season` every day
+// but one whose every race holds a single runner: rows of horses' own records (a horse's earlier races
+// as a table of its own gives them), not of whole races, and nothing the predictor could predict.
+bool is_day_to_write(const RaceTable& table, const TableDay& day, bool season);
+bool holds_single_runners_only(const RaceTable& table, const TableDay& day);
 
 // A runner's horse record as it stood before the date of its race: its record counts and its most recent
 // races (runner rows, most recent first).

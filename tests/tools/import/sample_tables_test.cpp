@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "common/lenient_number.h"
@@ -83,6 +84,14 @@ TEST(SampleTables, ImportedSeasonPrintsWhatTheSampledDaysPrint) {
                                (folder / "tables" / "entries-cp932.csv").string()};
   std::ostringstream out, err;
   ASSERT_EQ(run_import(std::vector<std::string_view>(std::begin(words), std::end(words)), out, err), 0) << err.str();
+
+  // The days of the season and no other: the runs horses brought along are races of a single runner,
+  // whose days are kept as history only.
+  std::set<std::string> imported_days, sampled_days;
+  for (const auto& entry : fs::directory_iterator(folder / "imported"))
+    if (entry.path().extension() == ".JRA") imported_days.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder / "sampled")) sampled_days.insert(entry.path().filename().string());
+  EXPECT_EQ(imported_days, sampled_days);
 
   int compared = 0;
   for (const auto& [code, whole] : carried) {

@@ -59,7 +59,9 @@ TEST(PavuImport, EntriesBecomeDaysToPredict) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out, "中山24年01月06日  R2401066.JRA  H2401066.JRA\n中山24年01月07日  R2401076.JRA  H2401076.JRA\n"
                    "2 days written, 0 skipped\n");
-  EXPECT_EQ(read_file(folder / "days" / std::string(kImportedDaysList)), "2401066\r\n2401076\r\n");
+  // The list holds the days written, in the order they were filed (by several threads at once).
+  const std::string list = read_file(folder / "days" / std::string(kImportedDaysList));
+  EXPECT_TRUE(list == "2401066\r\n2401076\r\n" || list == "2401076\r\n2401066\r\n") << list;
 }
 
 TEST(PavuImport, ABadRowIsNamedAndSpoilsOnlyItsDay) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -280,19 +281,45 @@ TEST(InterruptedRun, ClosedTerminalEndsTheConverterEvenUnderNohup) {
 // Killed at every call that changes the working directory or writes it out, in turn, while it files a
 // batch over an old pair: after the next start's recovery the pair is the whole old one or the whole new
 // one and nothing of the converter's own is left, and a restart then files the archive.
-void kill_at_each_step(const fs::path& base) {
-  const std::string cards = read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT");
-  const std::string horses = read_file(test::fixtures() / "data/2405125/JRA#UMAJ.DAT");
-  const std::string readme = read_file(test::fixtures() / "data/2405125/readme.txt");
-  for (const char* call : {"openat", "mkdirat", "fsync", "syncfs", "renameat", "renameat2", "linkat", "unlinkat"}) {
+// Every name in a folder with a regular file's bytes ("" for anything else).
+std::map<std::string, std::string> contents_of(const fs::path& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : fs::directory_iterator(dir))
+    all[entry.path().filename().string()] = entry.is_regular_file() ? read_file(entry.path()) : "";
+  return all;
+}
+
+// A working directory holding `archive` (under the name `name`) and an old pair of its day.
+void set_up_day(const fs::path& dir, const std::string& name, const std::string& archive) {
+  write_file(dir / name, archive);
+  write_file(dir / ("R" + name.substr(0, 7) + ".JRA"), "old race cards");
+  write_file(dir / ("H" + name.substr(0, 7) + ".JRA"), "old horse records");
+}
+
+// Files `archive` in a batch, killing kalvo14 at each of its calls of each kind in turn, under `base`.
+// After each kill, what the next start does first (its recovery) must leave the old pair or the pair a
+// run that is not killed files; a restart must then end where such a run ends. The count of kills is
+// printed for each kind.
+void kill_at_each_step(const fs::path& base, const std::string& name, const std::string& archive,
+                       const std::vector<std::string>& calls) {
+  const std::string cards_name = "R" + name.substr(0, 7) + ".JRA", horses_name = "H" + name.substr(0, 7) + ".JRA";
+  std::map<std::string, std::string> whole;
+  Ending whole_ending;
+  {
+    TempDir dir("kalvo-crash", base);
+    set_up_day(dir.path(), name, archive);
+    MemoryConsole console;
+    console.type_line("*");
+    whole_ending = run_converter(console, dir.path());
+    whole = contents_of(dir.path());
+  }
+  for (const std::string& call : calls) {
     int killed = 0;
     for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(call) + " " + std::to_string(n));
+      SCOPED_TRACE(call + " " + std::to_string(n));
       ASSERT_LT(n, 200) << "never got past the calls";
       TempDir dir("kalvo-crash", base);
-      copy_fixture("2405125.lzh", dir.path());
-      write_file(dir / "R2405125.JRA", "old race cards");
-      write_file(dir / "H2405125.JRA", "old horse records");
+      set_up_day(dir.path(), name, archive);
       std::optional<int> status;
       {
         Kalvo14 kalvo(dir.path(), false,
@@ -308,33 +335,45 @@ void kill_at_each_step(const fs::path& base) {
         work.remove_unfinished_write();
         EXPECT_NE(UnpackFolder::recover(work).kind, UnpackFolder::Leftover::Kind::not_ours);
       }
-      const std::string r = read_file(dir / "R2405125.JRA"), h = read_file(dir / "H2405125.JRA");
+      const std::string r = read_file(dir / cards_name), h = read_file(dir / horses_name);
       const bool old_pair = r == "old race cards" && h == "old horse records";
-      EXPECT_TRUE(old_pair || (r == cards && h == horses)) << "a mixed pair";
-      for (const std::string& name : names_in(dir.path())) EXPECT_FALSE(name.starts_with(kTemporaryPrefix)) << name;
+      EXPECT_TRUE(old_pair || (r == whole[cards_name] && h == whole[horses_name])) << "a mixed pair";
+      for (const std::string& left : names_in(dir.path())) EXPECT_FALSE(left.starts_with(kTemporaryPrefix)) << left;
 
       MemoryConsole console;
       console.type_line("*");
-      EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);
-      EXPECT_EQ(read_file(dir / "R2405125.JRA"), cards);
-      EXPECT_EQ(read_file(dir / "H2405125.JRA"), horses);
-      EXPECT_EQ(read_file(dir / "readme.txt"), readme);
-      EXPECT_EQ(names_in(dir.path()),
-                (std::set<std::string>{"2405125.lzh", "R2405125.JRA", "H2405125.JRA", "readme.txt"}));
+      EXPECT_EQ(run_converter(console, dir.path()), whole_ending);
+      std::map<std::string, std::string> after = contents_of(dir.path());
+      // A refused archive leaves the done-log for the next start; it is the same either way.
+      EXPECT_EQ(after, whole);
       if (::testing::Test::HasFailure()) return;
-      if (*status != 128 + SIGKILL) {
-        EXPECT_EQ(*status, 0);
-        break;  // the n-th call never came: every one before it was tried
-      }
+      if (*status != 128 + SIGKILL) break;  // the n-th call never came: every one before it was tried
       ++killed;
     }
-    std::printf("kalvo14 killed at each of its %d calls of %s\n", killed, call);
+    std::printf("%s: kalvo14 killed at each of its %d calls of %s\n", name.c_str(), killed, call.c_str());
   }
 }
 
+const std::vector<std::string> kEveryCall = {"openat", "mkdirat", "fsync", "syncfs",
+                                             "renameat", "renameat2", "linkat", "unlinkat"};
+
 TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt) {
   TempDir base;
-  kill_at_each_step(base.path());
+  kill_at_each_step(base.path(), "2405125.lzh", read_file(test::fixtures() / "2405125.lzh"), kEveryCall);
+}
+
+// The same over every input of the unpacking fuzz corpus (sound, damaged and hostile archives), killed
+// at each call that changes the working directory or writes it out. It takes a few minutes, so it runs
+// when PAVU_CRASH_CORPUS is set (scripts or a developer), not in every test run.
+TEST(InterruptedRun, OverTheFuzzCorpusAKillAtAnyStepKeepsTheOldOrTheNewPair) {
+  if (!std::getenv("PAVU_CRASH_CORPUS")) GTEST_SKIP() << "set PAVU_CRASH_CORPUS=1 to run it";
+  TempDir base;
+  for (const auto& input : fs::directory_iterator(fs::path(PAVU_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_unpack")) {
+    SCOPED_TRACE(input.path().filename().string());
+    kill_at_each_step(base.path(), "9612155.LZH", read_file(input.path()),
+                      {"mkdirat", "fsync", "syncfs", "renameat", "renameat2", "linkat", "unlinkat"});
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 // An exFAT file system of the test's own, through FUSE on a loop device (as a USB stick is mounted):
@@ -380,7 +419,7 @@ class ExfatMount {
 TEST(InterruptedRun, OnExfatAKillAtAnyStepKeepsTheOldOrTheNewPair) {
   ExfatMount exfat;
   if (!exfat.ok()) GTEST_SKIP() << "no FUSE exFAT mount on this machine (needs root, exfat-fuse, exfatprogs)";
-  kill_at_each_step(exfat.path());
+  kill_at_each_step(exfat.path(), "2405125.lzh", read_file(test::fixtures() / "2405125.lzh"), kEveryCall);
 }
 
 }  // namespace

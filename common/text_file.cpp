@@ -267,7 +267,10 @@ OutputTextFile::OutputTextFile(std::string_view sjis_path, Mode mode) : path_(sj
     start_empty();
     return;
   }
-  fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | O_APPEND);
+  // Made new when missing (known, so that abandon() can take it away again); else opened as it is.
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  created_ = fd_ >= 0;
+  if (!created_) fd_ = open_for_writing(path_, name_, O_WRONLY | O_CREAT | O_APPEND);
   // An appended file's length is taken now, the one mark that a failure at close can cut back to.
   struct stat status {};
   kind_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? Kind::regular : Kind::other;
@@ -328,7 +331,13 @@ void OutputTextFile::close() {
 
 void OutputTextFile::abandon() {
   if (fd_ < 0) return;
-  if (kind_ == Kind::regular) static_cast<void>(::ftruncate(fd_, static_cast<off_t>(length_at_open_)));
+  struct stat opened {}, named {};
+  // A file this writer made is taken away again, when it is still the file at the name.
+  if (created_ && ::fstat(fd_, &opened) == 0 && ::lstat(name_.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino)
+    ::unlink(name_.c_str());
+  else if (kind_ == Kind::regular)
+    static_cast<void>(::ftruncate(fd_, static_cast<off_t>(length_at_open_)));
   ::close(fd_);
   fd_ = -1;
 }

@@ -127,11 +127,14 @@ class OutputTextFile {
   void write(std::string_view text);
   void close();
   // Gives up the writing: a regular file is cut back to what it held when it was opened (the pieces
-  // written since are removed) and closed. For a run that stopped part of the way, whose pieces would
-  // otherwise look like a whole run's. Reports nothing.
+  // written since are removed), or removed when it was made by this writer (Mode::append on a missing
+  // file), and closed. For a run that stopped part of the way, whose pieces would otherwise look like a
+  // whole run's. Reports nothing.
   void abandon();
   // What the file held when it was opened (0 for a created file, a device or a pipe).
   long long length_at_open() const { return length_at_open_; }
+  // Whether Mode::append made the file, which was missing.
+  bool created() const { return created_; }
 
  private:
   std::string path_;   // Shift-JIS, for the reports
@@ -142,6 +145,7 @@ class OutputTextFile {
   // Empties the open file when it is a regular file that holds something.
   void start_empty();
   long long length_at_open_ = 0, length_ = 0;
+  bool created_ = false;
 };
 
 // Creates or empties the file and writes text; appends text to the file, creating it when missing.

@@ -61,6 +61,7 @@ PredictorScoring::~PredictorScoring() {
   if (report_file_) {
     report_file_->abandon();
     keep_length_on_interrupt(report_name_);
+    keep_on_interrupt(report_name_);
   }
   leave_unwritten_betting_file();
 }
@@ -81,6 +82,7 @@ void PredictorScoring::finish_run(const RunContext& run) {
     report_file_->close();
     report_file_.reset();
     keep_length_on_interrupt(report_name_);
+    keep_on_interrupt(report_name_);
   }
   if (betting_file_) betting_file_->close();
   leave_unwritten_betting_file();
@@ -118,7 +120,8 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
     report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
     // Ctrl-C or a closed pipe part of the way removes this run's blocks too.
     report_name_ = os_path(report_file_path(run));
-    cut_back_on_interrupt(report_name_, report_file_->length_at_open());
+    if (report_file_->created()) remove_on_interrupt(report_name_);
+    else cut_back_on_interrupt(report_name_, report_file_->length_at_open());
   }
   report_file_->write(block_.file_text());
   run.env.append_report_lines(block_.window_text());

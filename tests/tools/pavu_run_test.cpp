@@ -375,7 +375,7 @@ TEST_F(PavuRun, AFullDiskFailsTheRunAndSaysWhere) {
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.out, "");
   EXPECT_EQ(report.err, "pavu-run: out/S9612156.SHO: File too large\n");
-  EXPECT_EQ(read_file(out() / "S9612156.SHO"), "");
+  EXPECT_FALSE(fs::exists(out() / "S9612156.SHO")) << "the report the run made is taken away again";
 
   // Standard output on a full disk: a successful run whose texts were lost is still a failure.
   Outcome texts = pavu_run(folder_.path(), "--data data --out out 9612158", "/dev/full");

@@ -18,7 +18,7 @@
 #include "converter/entry_name.h"
 #include "converter/lzh_reader.h"
 #include "converter/work_folder.h"
-#include "temp_dir.h"
+#include "converter_fixtures.h"
 
 namespace kalvo {
 namespace {
@@ -28,7 +28,7 @@ using test::copy_fixture;
 using test::fixtures;
 using test::names_in;
 using test::read_file;
-using test::TempDir;
+using pavu::test::TempFolder;
 using test::write_file;
 
 TEST(ArchiveListTest, PatternTakesUpToSevenCharactersBeforeLzh) {
@@ -45,7 +45,7 @@ TEST(ArchiveListTest, PatternTakesUpToSevenCharactersBeforeLzh) {
 }
 
 TEST(ArchiveListTest, RegularFilesOnlyInDateOrder) {
-  TempDir dir;
+  TempFolder dir;
   for (const char* name : {"9612155.LZH", "2412010.lzh", "TEST.LZH", "2405125.lzh", "notes.txt"})
     write_file(dir / name, "x");
   fs::create_directory(dir / "2501063.lzh");
@@ -94,7 +94,7 @@ TEST(LzhReaderTest, AnythingButAnArchiveHasNoEntries) {
 TEST(LzhReaderTest, OpensTheSystemsNameAsTheDirectoryGivesIt) {
   // The Shift-JIS bytes of 東京 as a system name, beside a file whose UTF-8 name spells the same
   // text: the reader opens the first, not the name it would get through Shift-JIS and back.
-  TempDir dir;
+  TempFolder dir;
   const std::string raw = "\x93\x8c\x8b\x9e.lzh";
   fs::copy_file(fixtures() / "9612155.LZH", dir / raw);
   write_file(dir / pavu::sjis_to_utf8(raw), "not a race-data archive");
@@ -159,7 +159,7 @@ TEST(PlanEntryTest, DataFilesOtherFilesAndSkips) {
 // A working directory inside a directory of its own, so that a test can see nothing was written
 // beside it.
 struct Workspace {
-  TempDir base;
+  TempFolder base;
   fs::path work = base / "work";
   Workspace() { fs::create_directory(work); }
 };

@@ -31,7 +31,7 @@
 #include "converter/converter_flow.h"
 #include "converter/unpack_folder.h"
 #include "converter/work_folder.h"
-#include "temp_dir.h"
+#include "converter_fixtures.h"
 
 namespace kalvo {
 namespace {
@@ -41,7 +41,7 @@ using test::copy_fixture;
 using test::fixtures;
 using test::names_in;
 using test::read_file;
-using test::TempDir;
+using pavu::test::TempFolder;
 using test::write_file;
 
 // --- Working directories that refuse writes. As root neither permission bits nor a read-only mount
@@ -225,7 +225,7 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"2405125.lzh", "9612155.LZH"}) copy_fixture(name, dir.path());
     if (c.done_log) write_file(dir / "tmp", c.done_log);
     if (c.batch_position) write_file(dir / "ooo.tmp", c.batch_position);
@@ -247,7 +247,7 @@ TEST(ReadOnlyWorkingDirectory, EveryStepThatWritesStopsWithTheFileAndNothingClai
 }
 
 TEST(NearlyFullWorkingDirectory, DataFilesThatCannotBeWrittenAreReportedAsSuchAndTheOldPairStays) {
-  TempDir dir;
+  TempFolder dir;
   copy_fixture("9612155.LZH", dir.path());
   write_file(dir / "R9612155.JRA", "old race cards");
   write_file(dir / "H9612155.JRA", "old horse records");
@@ -285,7 +285,7 @@ TEST(FailingDisk, WriteOutThatFailsRefusesTheArchiveAndKeepsTheOldPair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempFolder dir;
     copy_fixture("2405125.lzh", dir.path());
     write_file(dir / "R2405125.JRA", "old race cards");
     write_file(dir / "H2405125.JRA", "old horse records");
@@ -309,7 +309,7 @@ TEST(FailingDisk, WriteOutThatFailsRefusesTheArchiveAndKeepsTheOldPair) {
 // without following a link: with every other create refused, an archive still files whole.
 TEST(Creates, EveryCreateOfAFilingIsExclusiveAndFollowsNoLink) {
   if (kAuditArch == 0) GTEST_SKIP() << "no seccomp filter for this architecture";
-  TempDir dir;
+  TempFolder dir;
   copy_fixture("2405125.lzh", dir.path());
   write_file(dir / "R2405125.JRA", "old race cards");
   const std::string seen = in_child(refuse_loose_creates, [&] {
@@ -343,7 +343,7 @@ TEST(FullDisk, EveryStepSaysTheDiskIsFullAndNamesTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir base;
+    TempFolder base;
     const fs::path dir = base / "disk";
     fs::create_directory(dir);
     if (std::system(("mount -t tmpfs -o size=256k tmpfs " + dir.string()).c_str()) != 0)
@@ -409,7 +409,7 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
     const std::string horses = read_file(fixtures() / "data" / code / "JRA#UMAJ.DAT");
     for (const Damage& damage : every_cut_and_flipped_bit(archive)) {
       SCOPED_TRACE(damage.label);
-      TempDir base;
+      TempFolder base;
       const fs::path work = base / "work";
       fs::create_directory(work);
       write_file(work / damage.archive, damage.bytes);
@@ -451,7 +451,7 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
 
 TEST(LeftoverUnpackingFolder, TheConvertersOwnIsRemovedAndAUsersIsLeftAlone) {
   {
-    TempDir dir;
+    TempFolder dir;
     copy_fixture("9612155.LZH", dir.path());
     {
       WorkFolder work(dir.path());
@@ -474,7 +474,7 @@ TEST(LeftoverUnpackingFolder, TheConvertersOwnIsRemovedAndAUsersIsLeftAlone) {
                                                            ".kalvo14-999999999-1", ".kalvo14-1-1"}));
   }
   {
-    TempDir dir;
+    TempFolder dir;
     copy_fixture("9612155.LZH", dir.path());
     fs::create_directory(dir / kUnpackFolder);
     write_file(dir / kUnpackFolder / "entry-1", "the user's own");

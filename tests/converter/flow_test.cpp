@@ -16,7 +16,7 @@
 #include "converter/console_memory.h"
 #include "converter/converter_flow.h"
 #include "converter/work_folder.h"
-#include "temp_dir.h"
+#include "converter_fixtures.h"
 
 namespace kalvo {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::copy_fixture;
 using test::read_file;
-using test::TempDir;
+using pavu::test::TempFolder;
 using test::write_file;
 
 // What the screen showed when the program started waiting for the keyboard.
@@ -41,7 +41,7 @@ struct Seen {
 
 // A working directory with archives and a console that remembers every screen it waited on.
 struct Converter {
-  TempDir dir;
+  TempFolder dir;
   MemoryConsole console;
   std::vector<Seen> seen;
 
@@ -439,7 +439,7 @@ TEST(FlowTest, StateFilesThatAreNotTheConvertersAreLeftAloneAndReservedNamesServ
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + ": " + k.what);
-    TempDir outside;
+    TempFolder outside;
     write_file(outside / "state.txt", std::string(k.name) == "tmp" ? "0 kalvo14\r\n1 9612155.LZH\r\n" : "1 kalvo14\r\n");
     write_file(outside / "notes.txt", "someone else's notes");
     Converter c;

@@ -31,7 +31,7 @@
 #include "converter/lzh_reader.h"
 #include "converter/unpack_folder.h"
 #include "converter/work_folder.h"
-#include "temp_dir.h"
+#include "converter_fixtures.h"
 
 namespace kalvo {
 namespace {
@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 using test::copy_fixture;
 using test::names_in;
 using test::read_file;
-using test::TempDir;
+using pavu::test::TempFolder;
 using test::write_file;
 
 constexpr std::string_view kTemporaryPrefix = ".kalvo14-";
@@ -192,7 +192,7 @@ TEST(InterruptedRun, KilledWhileUnpackingLeavesNoHalfFileAndTheNextStartOffersIt
   } cases[] = {{"*", true}, {"1", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer ") + c.answer);
-    TempDir dir;
+    TempFolder dir;
     // Archive 1 (of 1995, so first in date order) holds race cards of 60 MB (as much as the converter
     // takes), so that it is surely still being unpacked when it is killed; archive 2 is a small real one.
     std::string cards;
@@ -264,7 +264,7 @@ TEST(InterruptedRun, ClosedTerminalEndsTheConverterEvenUnderNohup) {
   } cases[] = {{"", "KALVO Ver1.4", "0 kalvo14\r\n"}, {"1\r", "ﾘﾀｰﾝ", "0 kalvo14\r\n1 9612155.LZH\r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    TempDir dir;
+    TempFolder dir;
     copy_fixture("9612155.LZH", dir.path());
     copy_fixture("2405125.lzh", dir.path());
     Kalvo14 kalvo(dir.path(), true);
@@ -306,7 +306,7 @@ void kill_at_each_step(const fs::path& base, const std::string& name, const std:
   std::map<std::string, std::string> whole;
   Ending whole_ending;
   {
-    TempDir dir("kalvo-crash", base);
+    TempFolder dir("kalvo-crash", base);
     set_up_day(dir.path(), name, archive);
     MemoryConsole console;
     console.type_line("*");
@@ -318,7 +318,7 @@ void kill_at_each_step(const fs::path& base, const std::string& name, const std:
     for (int n = 1;; ++n) {
       SCOPED_TRACE(call + " " + std::to_string(n));
       ASSERT_LT(n, 200) << "never got past the calls";
-      TempDir dir("kalvo-crash", base);
+      TempFolder dir("kalvo-crash", base);
       set_up_day(dir.path(), name, archive);
       std::optional<int> status;
       {
@@ -358,7 +358,7 @@ const std::vector<std::string> kEveryCall = {"openat", "mkdirat", "fsync", "sync
                                              "renameat", "renameat2", "linkat", "unlinkat"};
 
 TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt) {
-  TempDir base;
+  TempFolder base;
   kill_at_each_step(base.path(), "2405125.lzh", read_file(test::fixtures() / "2405125.lzh"), kEveryCall);
 }
 
@@ -367,7 +367,7 @@ TEST(InterruptedRun, KilledAtAnyStepTheNextStartHasTheOldOrTheNewPairAndFilesIt)
 // when PAVU_CRASH_CORPUS is set (scripts or a developer), not in every test run.
 TEST(InterruptedRun, OverTheFuzzCorpusAKillAtAnyStepKeepsTheOldOrTheNewPair) {
   if (!std::getenv("PAVU_CRASH_CORPUS")) GTEST_SKIP() << "set PAVU_CRASH_CORPUS=1 to run it";
-  TempDir base;
+  TempFolder base;
   for (const auto& input : fs::directory_iterator(fs::path(PAVU_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_unpack")) {
     SCOPED_TRACE(input.path().filename().string());
     kill_at_each_step(base.path(), "9612155.LZH", read_file(input.path()),
@@ -409,7 +409,7 @@ class ExfatMount {
 
  private:
   static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-  TempDir folder_;
+  TempFolder folder_;
   std::string device_;
   bool mounted_ = false;
 };

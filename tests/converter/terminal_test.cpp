@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "converter_fixtures.h"
 
 namespace kalvo {
 namespace {
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using test::copy_fixture;
 using test::names_in;
 using test::read_file;
-using test::TempDir;
+using pavu::test::TempFolder;
 using test::write_file;
 
 std::string quoted(const std::string& text) {
@@ -203,7 +203,7 @@ void three_archives(const fs::path& dir) {
 }
 
 TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
-  TempDir dir;
+  TempFolder dir;
   three_archives(dir.path());
   Terminal terminal(dir.path());  // a C locale: the converter switches to UTF-8 itself
   ASSERT_TRUE(terminal.wait_for(kPrompt)) << terminal.dump();
@@ -249,7 +249,7 @@ TEST(TerminalTest, SingleChoiceFilesTheArchiveAndMarksItDone) {
 }
 
 TEST(TerminalTest, BatchTakesEveryArchiveAndEnds) {
-  TempDir dir;
+  TempFolder dir;
   three_archives(dir.path());
   Terminal terminal(dir.path(), 80, 25, "C.UTF-8");
   ASSERT_TRUE(terminal.wait_for(kPrompt)) << terminal.dump();
@@ -267,7 +267,7 @@ TEST(TerminalTest, BatchTakesEveryArchiveAndEnds) {
 }
 
 TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
-  TempDir dir;
+  TempFolder dir;
   three_archives(dir.path());
   Terminal terminal(dir.path());
   ASSERT_TRUE(terminal.wait_for(kPrompt)) << terminal.dump();
@@ -295,7 +295,7 @@ TEST(TerminalTest, WrongAnswersAskAgainAndTheLineCanBeEdited) {
 }
 
 TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {
-  TempDir dir;
+  TempFolder dir;
   copy_fixture("2503015.lzh", dir.path());
   write_file(dir / "R2503015.JRA", "old race cards");
   write_file(dir / "H2503015.JRA", "old horse records");
@@ -316,7 +316,7 @@ TEST(TerminalTest, DamagedArchiveIsReportedAndTheOldPairKept) {
 }
 
 TEST(TerminalTest, NoArchiveShowsTheMessageInRedForASecond) {
-  TempDir dir;
+  TempFolder dir;
   Terminal terminal(dir.path());
   ASSERT_TRUE(terminal.wait_for("出馬＋競走馬のファイルがありません")) << terminal.dump();
   EXPECT_EQ(colours_at(terminal.coloured_screen(), 12, "出馬").fg, kRed);
@@ -332,7 +332,7 @@ TEST(TerminalTest, NoArchiveShowsTheMessageInRedForASecond) {
 }
 
 TEST(TerminalTest, SmallTerminalIsToldSoAndNoFileIsTouched) {
-  TempDir dir;
+  TempFolder dir;
   three_archives(dir.path());
   Terminal terminal(dir.path(), 70, 20);
   ASSERT_TRUE(terminal.wait_for_end()) << terminal.dump();
@@ -344,7 +344,7 @@ TEST(TerminalTest, SmallTerminalIsToldSoAndNoFileIsTouched) {
 
 // 24 rows, the default of most terminals: the whole screen shows, without its empty row 3.
 TEST(TerminalTest, TwentyFourRowsShowTheWholeScreen) {
-  TempDir dir;
+  TempFolder dir;
   three_archives(dir.path());
   Terminal terminal(dir.path(), 80, 24);
   ASSERT_TRUE(terminal.wait_for(kPrompt)) << terminal.dump();
@@ -372,7 +372,7 @@ TEST(TerminalTest, TwentyFourRowsShowTheWholeScreen) {
 TEST(TerminalTest, TerminalWithoutCursorAddressingIsRefused) {
   for (const char* term : {"TERM=dumb", "-u TERM"}) {
     SCOPED_TRACE(term);
-    TempDir dir;
+    TempFolder dir;
     three_archives(dir.path());
     Terminal terminal(dir.path(), 80, 25, "C", term);
     ASSERT_TRUE(terminal.wait_for_end()) << terminal.dump();

@@ -1,5 +1,5 @@
-// Fixtures and file helpers of the converter tests; TempDir is a fresh directory for one test, removed with
-// everything in it at the end.
+// The fixture archives of the converter tests and small file helpers beside them; scratch folders are
+// the tests' one kind, pavu::test::TempFolder.
 #pragma once
 
 #include <filesystem>
@@ -11,8 +11,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace kalvo::test {
-
-using TempDir = pavu::test::TempFolder;
 
 inline std::filesystem::path fixtures() { return std::filesystem::path(PAVU_SOURCE_DIR) / "tests/converter/fixtures"; }
 

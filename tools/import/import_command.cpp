@@ -82,7 +82,7 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
     }
 
     DataFolderFiling folder(system_path_text(data_folder), replace);
-    const std::vector<RunnerHistory> histories = runner_histories(table);
+    const HorseRuns runs = horse_runs(table);
     const auto days = days_to_write(table, season);
     // The days are made and filed by several threads, each taking the next day not yet taken; what
     // became of each is told afterwards, in date order.
@@ -91,7 +91,7 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
     auto work = [&] {
       ImportedDay made;
       for (std::size_t d = next++; d < days.size(); d = next++) {
-        make_day(table, histories, days[d]->first, days[d]->second, made);
+        make_day(table, runs, days[d]->first, days[d]->second, made);
         const std::string cards = race_card_file_name(made.code);
         try {
           if (folder.file_day(made.code, made.race_cards, made.horse_records) == DataFolderFiling::Outcome::kept)

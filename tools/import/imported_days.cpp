@@ -45,7 +45,7 @@ std::string class_codes(const TableRace& race) {
   return codes;
 }
 
-std::string race_card_line(const TableRace& race, int entered) {
+std::string race_card_line(const RaceTable& table, const TableRace& race, int entered) {
   FixedRecord line(card::kLength);
   line.put(card::kCourseCode, race.course_number);
   line.put(card::kYear, race.date / 10000 % 100);
@@ -55,7 +55,7 @@ std::string race_card_line(const TableRace& race, int entered) {
   line.put(card::kMonthDay, race.date % 10000);
   line.put(card::kStartHour, race.start_hour);
   line.put(card::kStartMinute, race.start_minute);
-  line.put(card::kRaceName, std::string(cut_whole_chars(race.name.empty() ? race.condition : race.name, card::kRaceName.width)));
+  line.put(card::kRaceName, std::string(cut_whole_chars(table.text_of(race), card::kRaceName.width)));
   line.put(card::kBreedAndAge, race.breed_and_age);
   line.put(card::kClassCodes, class_codes(race));
   line.put(card::kDistance, race.metres);
@@ -86,7 +86,7 @@ sample::PastRun past_run(const RaceTable& table, const TableRunner& runner) {
   run.track = race.track;
   run.going = race.going;
   run.runners = std::min(race.field_size > 0 ? race.field_size : race.starters, 99);
-  run.race_name = std::string(cut_whole_chars(race.name.empty() ? race.condition : race.name, sample::past_race::kRaceName.width));
+  run.race_name = std::string(cut_whole_chars(table.text_of(race), sample::past_race::kRaceName.width));
   run.horse_number = runner.number;
   run.finished = runner.kind == RunnerKind::finished;
   run.position = runner.position;
@@ -97,21 +97,10 @@ sample::PastRun past_run(const RaceTable& table, const TableRunner& runner) {
   return run;
 }
 
-void add_to_record(RunnerHistory& horse, const RaceTable& table, std::uint32_t row) {
-  const TableRunner& runner = table.runners()[row];
-  const TableRace& race = table.races()[runner.race];
-  const bool finished = runner.kind == RunnerKind::finished;
-  auto& count = horse.counts[static_cast<std::size_t>(sample::record_group(is_turf_or_steeplechase(race.track), race.going))]
-                            [static_cast<std::size_t>(sample::record_place(finished, runner.position))];
-  if (count < 999) ++count;
-  std::copy_backward(horse.recent.begin(), horse.recent.end() - 1, horse.recent.end());
-  horse.recent[0] = row;
-  horse.recent_count = static_cast<std::uint8_t>(std::min<std::size_t>(horse.recent_count + 1u, kBlocks));
-}
 
 }  // namespace
 
-void make_day(const RaceTable& table, const std::vector<RunnerHistory>& histories, const DayKey& key,
+void make_day(const RaceTable& table, const HorseRuns& runs, const DayKey& key,
               const TableDay& day, ImportedDay& out) {
   out.key = key;
   out.code = day_code(key);
@@ -133,7 +122,7 @@ void make_day(const RaceTable& table, const std::vector<RunnerHistory>& historie
       const TableRunner& runner = table.runners()[i];
       if (runner.kind == RunnerKind::scratched) continue;
       ++entered;
-      const RunnerHistory& horse = histories[i];
+      const RunnerHistory horse = history_of(table, runs, static_cast<std::uint32_t>(i));
       sample::HorseLine line;
       line.race_number = two_digits(race.race_number);
       line.horse_number = runner.number;
@@ -145,7 +134,7 @@ void make_day(const RaceTable& table, const std::vector<RunnerHistory>& historie
       out.horse_records += sample::horse_record_line(line);
       out.horse_records += "\r\n";
     }
-    out.race_cards += race_card_line(race, entered);
+    out.race_cards += race_card_line(table, race, entered);
     out.race_cards += "\r\n";
   }
 }
@@ -162,31 +151,47 @@ bool is_day_to_write(const RaceTable& table, const TableDay& day, bool season) {
   return day.has_entries || (season && !holds_single_runners_only(table, day));
 }
 
-std::vector<RunnerHistory> runner_histories(const RaceTable& table) {
-  std::vector<RunnerHistory> horses(table.horse_count());
-  std::vector<RunnerHistory> histories(table.runners().size());
-  const auto& days = table.days();
-  for (auto date_start = days.begin(); date_start != days.end();) {
-    auto date_end = date_start;
-    while (date_end != days.end() && date_end->first.date == date_start->first.date) ++date_end;
-    for (auto d = date_start; d != date_end; ++d)
-      for (std::uint32_t r : d->second.races) {
-        auto [first, last] = table.runners_of(r);
-        for (std::size_t i = first; i < last; ++i) histories[i] = horses[table.runners()[i].horse];
+HorseRuns horse_runs(const RaceTable& table) {
+  HorseRuns runs;
+  const std::vector<TableRunner>& runners = table.runners();
+  runs.first.assign(table.horse_count() + 1, 0);
+  for (const TableRunner& runner : runners) ++runs.first[runner.horse + 1];
+  for (std::size_t h = 1; h < runs.first.size(); ++h) runs.first[h] += runs.first[h - 1];
+  runs.rows.resize(runners.size());
+  runs.place.resize(runners.size());
+  std::vector<std::uint32_t> next(runs.first.begin(), runs.first.end() - 1);
+  // The days in date order give every horse its rows in date order.
+  for (const auto& [key, day] : table.days())
+    for (std::uint32_t r : day.races) {
+      auto [first, last] = table.runners_of(r);
+      for (std::size_t i = first; i < last; ++i) {
+        const std::uint32_t at = next[runners[i].horse]++;
+        runs.rows[at] = static_cast<std::uint32_t>(i);
+        runs.place[i] = at;
       }
-    // The date's races join the records of their runners for the dates after it.
-    for (auto d = date_start; d != date_end; ++d)
-      for (std::uint32_t r : d->second.races) {
-        auto [first, last] = table.runners_of(r);
-        for (std::size_t i = first; i < last; ++i) {
-          const RunnerKind kind = table.runners()[i].kind;
-          if (kind == RunnerKind::finished || kind == RunnerKind::not_finished)
-            add_to_record(horses[table.runners()[i].horse], table, static_cast<std::uint32_t>(i));
-        }
-      }
-    date_start = date_end;
+    }
+  return runs;
+}
+
+RunnerHistory history_of(const RaceTable& table, const HorseRuns& runs, std::uint32_t row) {
+  RunnerHistory history;
+  const std::vector<TableRunner>& runners = table.runners();
+  const int date = table.races()[runners[row].race].date;
+  const std::uint32_t start = runs.first[runners[row].horse];
+  // Back from the row: the most recent races first.
+  for (std::uint32_t at = runs.place[row]; at-- > start;) {
+    const std::uint32_t earlier = runs.rows[at];
+    const TableRunner& runner = runners[earlier];
+    const TableRace& race = table.races()[runner.race];
+    if (race.date >= date) continue;
+    if (runner.kind != RunnerKind::finished && runner.kind != RunnerKind::not_finished) continue;
+    const bool finished = runner.kind == RunnerKind::finished;
+    auto& count = history.counts[static_cast<std::size_t>(sample::record_group(is_turf_or_steeplechase(race.track), race.going))]
+                                [static_cast<std::size_t>(sample::record_place(finished, runner.position))];
+    if (count < 999) ++count;
+    if (history.recent_count < kBlocks) history.recent[history.recent_count++] = earlier;
   }
-  return histories;
+  return history;
 }
 
 std::vector<const std::pair<const DayKey, TableDay>*> days_to_write(const RaceTable& table, bool season) {

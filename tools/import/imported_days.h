@@ -34,15 +34,24 @@ struct RunnerHistory {
   std::uint8_t recent_count = 0;
 };
 
-// The history of every runner row, made in one walk over the dates: a day's races join the records of
-// its runners for the dates after it. Once made, every day can be made on its own, in any order.
-std::vector<RunnerHistory> runner_histories(const RaceTable& table);
+// Every horse's rows in date order, so that any runner's record can be worked out on its own: once made,
+// every day can be made on its own, in any order and at the same time as others.
+struct HorseRuns {
+  std::vector<std::uint32_t> first;  // per horse: where its rows start in `rows` (one more at the end)
+  std::vector<std::uint32_t> rows;   // runner rows, horse by horse, each horse's in date order
+  std::vector<std::uint32_t> place;  // per runner row: its place in `rows`
+};
+HorseRuns horse_runs(const RaceTable& table);
+
+// The horse record of a runner row as it stood before the date of its race: the races its horse ran
+// on earlier dates.
+RunnerHistory history_of(const RaceTable& table, const HorseRuns& runs, std::uint32_t row);
 
 // The days to write that no bad row spoiled, in date order (racecourse order within a date).
 std::vector<const std::pair<const DayKey, TableDay>*> days_to_write(const RaceTable& table, bool season);
 
 // The race-card and horse-record files of one day.
-void make_day(const RaceTable& table, const std::vector<RunnerHistory>& histories, const DayKey& key,
+void make_day(const RaceTable& table, const HorseRuns& runs, const DayKey& key,
               const TableDay& day, ImportedDay& out);
 
 }  // namespace pavu::import

@@ -364,7 +364,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
       race.start_hour = *hour;
       race.start_minute = *minute;
     }
-    race.name = std::string(cut_whole_chars(field(Column::race_name), 60));
+    const std::string race_name(cut_whole_chars(field(Column::race_name), 60));
     // Surface, direction and distance: one course field (芝1600), or a distance with a surface apart.
     std::optional<CourseShape> shape;
     Column shape_column = c.has(Column::course_text) ? Column::course_text : Column::distance;
@@ -402,12 +402,16 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
       return refuse(Column::condition, quoted(condition) + (*date >= 20010101 ? " is no age condition (2歳, 3歳, 3歳以上, 4歳以上)"
                                                                                : " is no age condition of the old count (3歳, 4歳, 4歳以上, 5歳以上)"));
     race.breed_and_age = *breed;
-    race.condition = std::string(condition);
+    {
+      const std::string text = race_name.empty() ? std::string(cut_whole_chars(condition, 60)) : race_name;
+      race.text = text_index_.try_emplace(text, static_cast<std::uint32_t>(texts_.size())).first->second;
+      if (race.text == texts_.size()) texts_.push_back(text);
+    }
     const std::string_view class_field = field(Column::race_class);
     std::optional<std::string> code = class_field.empty() ? std::nullopt : class_code(class_field);
     if (!code && !class_field.empty()) code = class_code(class_field, true);
     if (!code && class_field.empty()) code = class_code(condition, true);
-    if (!code && class_field.empty()) code = class_code(race.name, true);
+    if (!code && class_field.empty()) code = class_code(race_name, true);
     if (!code && !steeplechase)
       return refuse(Column::race_class, quoted(class_field) + " is no class (新馬, 未勝利, 1勝クラス, 2勝クラス, 3勝クラス, オープン, G1 …)");
     race.class_code = code.value_or("");
@@ -435,6 +439,11 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
 }
 
 void RaceTable::finish() {
+  // What only the reading needed goes: the horses are known by their numbers from now on.
+  horse_count_ = horse_ids_.size();
+  std::unordered_map<std::string, std::uint32_t>().swap(horse_ids_);
+  std::unordered_map<std::uint64_t, std::uint32_t>().swap(race_index_);
+  std::unordered_map<std::string, std::uint32_t>().swap(text_index_);
   // Runners by race, then horse number (rows without one after those with), then row order.
   std::sort(runners_.begin(), runners_.end(), [](const TableRunner& a, const TableRunner& b) {
     if (a.race != b.race) return a.race < b.race;

@@ -33,8 +33,9 @@ struct TableRace {
   int race_number = 0;
   int meeting_number = 0, day_number = 0;  // 0 when the table does not say
   int start_hour = 0, start_minute = 0;
-  std::string name;        // Shift-JIS, at most 60 bytes
-  std::string condition;   // the condition as the table writes it, for a race without a name
+  // The race's name (Shift-JIS, at most 60 bytes), or its condition as the table writes it when it has
+  // none: an index into the table's texts, which many races share.
+  std::uint32_t text = 0;
   int metres = 0;
   int track = 0;
   int going = 0;           // 0 when the table does not say
@@ -90,7 +91,8 @@ class RaceTable {
   const std::vector<TableRunner>& runners() const { return runners_; }
   // Runners of race r, in horse-number order (rows without one in table order): [first, last).
   std::pair<std::size_t, std::size_t> runners_of(std::uint32_t race) const { return {race_begin_[race], race_begin_[race + 1]}; }
-  std::size_t horse_count() const { return horse_ids_.size(); }
+  std::size_t horse_count() const { return horse_count_; }
+  const std::string& text_of(const TableRace& race) const { return texts_[race.text]; }
   const std::map<DayKey, TableDay>& days() const { return days_; }
 
   std::size_t problems() const { return problems_; }
@@ -109,7 +111,10 @@ class RaceTable {
   std::vector<TableRunner> runners_;
   std::vector<std::size_t> race_begin_;
   std::unordered_map<std::uint64_t, std::uint32_t> race_index_;
-  std::unordered_map<std::string, std::uint32_t> horse_ids_;
+  std::unordered_map<std::string, std::uint32_t> horse_ids_;  // emptied once the tables are read
+  std::size_t horse_count_ = 0;
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> text_index_;
   std::map<DayKey, TableDay> days_;
   // Races and days at tracks outside the JRA, by date, track name and race number.
   std::set<std::string> outside_races_, outside_days_;

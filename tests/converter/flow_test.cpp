@@ -493,16 +493,22 @@ TEST(FlowTest, StateFilesThatAreNotTheConvertersAreLeftAloneAndReservedNamesServ
   }
 }
 
-TEST(FlowTest, StateFileThatCannotBeReadStopsWithItsName) {
+// A "tmp" this user cannot read is not known to be the converter's: it is left as it is, and the
+// converter files under the reserved names as it does beside any state file that is not its own.
+TEST(FlowTest, StateFileThatCannotBeReadIsLeftAloneAndReservedNamesServe) {
   if (::geteuid() == 0) GTEST_SKIP() << "as root every file can be read";
   Converter c;
   c.three_archives();
   write_file(c.dir / "tmp", "0 kalvo14\r\n");
   fs::permissions(c.dir / "tmp", fs::perms::none);
+  c.console.type_line("*");
   const Ending ending = c.run();
   fs::permissions(c.dir / "tmp", fs::perms::owner_all);
-  EXPECT_EQ(ending, Ending::stopped);
-  EXPECT_NE(c.console.row_utf8(24).find("tmp を使えません"), std::string::npos) << c.console.row_utf8(24);
+  EXPECT_EQ(ending, Ending::finished);
+  EXPECT_TRUE(c.filed("9612155") && c.filed("2405125") && c.filed("2412010"));
+  ASSERT_FALSE(c.seen.empty());
+  EXPECT_NE(c.seen[0].rows[24].find(".kalvo14-tmp"), std::string::npos) << c.seen[0].rows[24];
+  EXPECT_EQ(read_file(c.dir / "tmp"), "0 kalvo14\r\n");
 }
 
 TEST(FlowTest, ASecondConverterInTheSameFolderSaysSoAndTouchesNothing) {

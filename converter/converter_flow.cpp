@@ -207,9 +207,9 @@ void show_twins(Console& console, const std::string& name, const std::vector<std
   console.clear_rows(6, kRows);
   console.set_text_colour(text_colour::white);
   console.locate(7, 1);
-  console.print(pavu::sjis("書庫 ") + names + pavu::sjis(" は同じ開催日の書庫です。どちらを登録するか決められません。"));
+  console.print(pavu::sjis("書庫 ") + names + pavu::sjis(" は同じ開催日の書庫です。"));
   console.new_line();
-  console.print(pavu::sjis("  残す一方だけを置いてから、もう一度選んでください。"));
+  console.print(pavu::sjis("  どちらを登録するか決められないので、一方だけを残してから選んでください。"));
   console.bell();
   console.flush();
 }
@@ -233,9 +233,9 @@ Ending batch_refused(Console& console, const WorkFolder& work, const StateNames&
 }
 
 // One pass: nullopt when the next pass is to begin.
-// `notice` (when not empty) is shown at the foot of the screen, once.
+// `notices` (one row each) are shown at the foot of the screen.
 std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const StateNames& names,
-                               const std::string& notice) {
+                               const std::vector<std::string>& notices) {
   console.clear_screen();
   draw_frame(console);
 
@@ -267,9 +267,9 @@ std::optional<Ending> run_pass(Console& console, const WorkFolder& work, const S
   console.set_text_colour(text_colour::white);
   console.locate(1, 65);
   console.print(title);
-  if (!notice.empty()) {
-    console.locate(24, 1);
-    console.print(notice);
+  for (std::size_t i = 0; i < notices.size() && i < 2; ++i) {
+    console.locate(24 + static_cast<int>(i), 1);
+    console.print(notices[i]);
   }
 
   // A batch takes, in list order, each archive after the last one it finished that is neither filed
@@ -365,7 +365,7 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
     // else of its own removed; the first pass says which.
     work.remove_unfinished_write();
     const UnpackFolder::Leftover leftover = UnpackFolder::recover(work);
-    std::string notice;
+    std::vector<std::string> notices;
     switch (leftover.kind) {
       case UnpackFolder::Leftover::Kind::none:
         break;
@@ -375,7 +375,7 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
                                              "名前を変えるか移してから起動してください。"));
         return Ending::stopped;
       case UnpackFolder::Leftover::Kind::removed:
-        notice = pavu::sjis("前回は書庫の展開の途中で終わりました。登録してあったファイルは元のままです。");
+        notices.push_back(pavu::sjis("前回は書庫の展開の途中で終わりました。登録してあったファイルは元のままです。"));
         break;
       case UnpackFolder::Leftover::Kind::completed: {
         const std::string pair = pavu::utf8_to_sjis(leftover.race_cards) + pavu::sjis(" と ") +
@@ -385,19 +385,17 @@ Ending run_converter(Console& console, const fs::path& work_dir) {
                                     failure_text(leftover.error) + pavu::sjis("）。"));
           return Ending::stopped;
         }
-        notice = pavu::sjis("前回の途中で終わった登録を終えました: ") + pair + pavu::sjis(" は新しいものです。");
+        notices.push_back(pavu::sjis("中断した登録を終えました: ") + pair + pavu::sjis(" は新しいものです。"));
         break;
       }
     }
     const StateNames names = choose_state_names(work);
-    if (names.reserved) {
-      const std::string said = pavu::sjis("「tmp」か「ooo.tmp」が kalvo14 のものではないので、作業記録は ") + kReservedDoneLog +
-                               pavu::sjis(" と ") + kReservedBatchPosition + pavu::sjis(" に置きます。");
-      notice = notice.empty() ? said : notice + " " + said;
-    }
+    if (names.reserved)
+      notices.push_back(pavu::sjis("「tmp」か「ooo.tmp」が利用者のものなので、記録は ") + kReservedDoneLog +
+                        pavu::sjis(" などに置きます。"));
     for (;;) {
-      if (std::optional<Ending> ending = run_pass(console, work, names, notice)) return *ending;
-      notice.clear();
+      if (std::optional<Ending> ending = run_pass(console, work, names, notices)) return *ending;
+      notices.clear();
     }
   } catch (const pavu::FileError& error) {
     static const std::string cannot_use = pavu::sjis(" を使えません");

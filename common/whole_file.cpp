@@ -33,13 +33,14 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
   return {name.substr(0, slash + 1), name.substr(slash + 1)};
 }
 
-// The process number a partial file's name carries after "<base>.": "<digits>" or "<digits>-<digits>"
-// then the partial end; 0 when the name is not of that form.
-pid_t process_of_partial_name(std::string_view entry, std::string_view base) {
-  if (entry.size() <= base.size() + 1 + kPartialFileEnd.size() || !entry.starts_with(base) ||
-      entry[base.size()] != '.' || !entry.ends_with(kPartialFileEnd))
-    return 0;
-  std::string_view middle = entry.substr(base.size() + 1, entry.size() - base.size() - 1 - kPartialFileEnd.size());
+// The process number a partial file's name carries: "<name>.<digits>.pavu-part" or
+// "<name>.<digits>-<digits>.pavu-part"; 0 when the name is not of that form.
+pid_t process_of_partial_name(std::string_view entry) {
+  if (!entry.ends_with(kPartialFileEnd)) return 0;
+  entry.remove_suffix(kPartialFileEnd.size());
+  const std::size_t dot = entry.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  std::string_view middle = entry.substr(dot + 1);
   const std::size_t dash = middle.find('-');
   std::string_view number = middle.substr(0, dash), attempt = dash == std::string_view::npos ? "0" : middle.substr(dash + 1);
   auto all_digits = [](std::string_view text) {
@@ -67,12 +68,19 @@ void remove_if_left_over(const std::string& name, pid_t process) {
   ::close(fd);
 }
 
-void remove_leftovers_locked(const std::string& system_name) {
-  const auto [folder, base] = split_name(system_name);
+// The folders this process has cleared of leftovers: each is read once, however many files it writes
+// there (a season of thousands of days would otherwise read its growing folder once a file).
+std::set<std::string> g_cleared;
+
+// Removes the partial files in the folder of system_name that no run holds, whatever name they were
+// for; called with g_partial_mutex held.
+void remove_leftovers_locked(const std::string& system_name, bool again) {
+  const std::string folder = split_name(system_name).first;
+  if (!again && !g_cleared.insert(folder).second) return;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir))
-    if (const pid_t process = process_of_partial_name(entry->d_name, base); process != 0)
+    if (const pid_t process = process_of_partial_name(entry->d_name); process != 0)
       remove_if_left_over(folder + entry->d_name, process);
   ::closedir(dir);
 }
@@ -81,13 +89,13 @@ void remove_leftovers_locked(const std::string& system_name) {
 
 void remove_leftover_partial_files(std::string_view sjis_path) {
   std::lock_guard lock(g_partial_mutex);
-  remove_leftovers_locked(os_name(sjis_path));
+  remove_leftovers_locked(os_name(sjis_path), true);
 }
 
 WholeFile::WholeFile(std::string sjis_path) : path_(std::move(sjis_path)) {
   check_output_name(path_);
   std::lock_guard lock(g_partial_mutex);
-  remove_leftovers_locked(os_name(path_));
+  remove_leftovers_locked(os_name(path_), false);
   // rows.csv → rows.csv.<process>.pavu-part, or with -1, -2 … added when a file of that name stands there
   // (another thread's, or one this process cannot remove).
   const std::string stem = path_ + "." + std::to_string(::getpid());

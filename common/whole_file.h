@@ -4,10 +4,10 @@
 // complete: never cut short by a full disk, a failure, Ctrl-C or a closed pipe, and never touched by a
 // run that stops before its end.
 //
-// A run that was killed outright (SIGKILL, a power cut) leaves its partial file behind. Before a partial
-// file of a name is made, the partial files of that name that no live run holds are removed: only names
-// of that exact form, whose lock is free and whose process is gone. Nothing else in the folder is
-// touched.
+// A run that was killed outright (SIGKILL, a power cut) leaves its partial file behind. Before a process
+// makes its first partial file in a folder, the partial files there that no live run holds are removed:
+// only names of that exact form, whose lock is free and whose process is gone. Nothing else in the
+// folder is touched.
 //
 // Every failure throws FileError naming the file the user named, never the partial one.
 #pragma once
@@ -52,9 +52,9 @@ class WholeFile {
 // Writes the whole text as sjis_path through a WholeFile.
 void write_whole_file(std::string_view sjis_path, std::string_view text);
 
-// Removes the partial files of sjis_path ("<name>.<digits>.pavu-part", also "<digits>-<digits>") that no
-// run holds: their lock is free and the process whose number they carry is gone (or is this one and does
-// not hold them). WholeFile calls it; a writer with its own scheme of whole files may call it too.
+// Removes the partial files in the folder of sjis_path ("<name>.<digits>.pavu-part", also
+// "<digits>-<digits>") that no run holds: their lock is free and the process whose number they carry is
+// gone (or is this one and does not hold them). WholeFile does it once per folder; this does it again.
 void remove_leftover_partial_files(std::string_view sjis_path);
 
 }  // namespace pavu

@@ -132,9 +132,8 @@ TEST(WholeFile, AFailedWriteOrRenameNamesTheUsersFileAndLeavesNothing) {
   EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"chart.svg", "rows.csv"}));
 }
 
-// A killed run's partial file is removed by the next run that writes the same name, and only that: a
-// partial file that a live run holds (locked, or its process running), a name of another form and
-// another file's partial file stay.
+// A killed run's partial file is removed by the next run that writes into its folder, and only that: a
+// partial file that a live run holds (locked, or its process running) and a name of another form stay.
 TEST(WholeFile, RemovesOnlyTheLeftoversThatNoRunHolds) {
   test::TempFolder folder;
   const std::string dead = std::to_string(ended_process());
@@ -149,8 +148,9 @@ TEST(WholeFile, RemovesOnlyTheLeftoversThatNoRunHolds) {
       {"rows.csv." + dead + ".tmp", false},
       {"rows.csv." + dead + "x.pavu-part", false},
       {"rows.csv.pavu-part", false},
-      {"rows.csvx." + dead + ".pavu-part", false},
-      {"other.csv." + dead + ".pavu-part", false},
+      {"other.csv." + dead + ".pavu-part", true},
+      {"." + dead + ".pavu-part", false},
+      {"rows.csv." + dead + "-.pavu-part", false},
   };
   for (const Case& c : cases) std::ofstream(folder / c.name) << "left";
   // A partial file of an ended process, held by a live run's lock.
@@ -180,7 +180,7 @@ TEST(WholeFile, RemovesOnlyTheLeftoversThatNoRunHolds) {
   EXPECT_EQ(left.count(folder_name), 1u);
   EXPECT_EQ(left.count("rows.csv"), 1u);
 
-  // Once nothing holds it, the next writer of the name removes it.
+  // Once nothing holds it, the next clearing of the folder removes it.
   remove_leftover_partial_files((folder / "rows.csv").string());
   EXPECT_EQ(names_in(folder.path()).count(held), 0u);
 }

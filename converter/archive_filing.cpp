@@ -218,6 +218,147 @@ EntryPlan plan_entry(const ArchiveEntry& entry) {
   return {EntryOutcome::unpacked, base, name.system_last};
 }
 
+namespace {
+
+// What the unpacking folder holds once the archive has been read: the checked data files and the other
+// entries waiting to be moved in.
+struct UnpackedArchive {
+  std::string cards, horses;
+  std::vector<Pending> pending;
+  std::unordered_map<std::string, std::size_t> pending_by_name;  // the entry that holds each name
+};
+
+// Whether there is room for an entry before it is unpacked; when there is not, the entry and (for a
+// data file) its state say so, and the rest of the archive is not read.
+bool room_for(const WorkFolder& work, const ArchiveEntry& entry, EntryOutcome planned, EntryReport& report,
+              FilingResult& result) {
+  const std::optional<std::uint64_t> free = work.free_bytes();
+  if (!free || *free >= entry.length) return true;
+  report.outcome = EntryOutcome::write_failed;
+  report.failure = failure_text(ENOSPC);
+  result.stopped_for_room = true;
+  if (planned == EntryOutcome::race_cards) {
+    result.race_cards = DataFileState::not_written;
+    result.race_cards_failure = report.failure;
+  } else if (planned == EntryOutcome::horse_records) {
+    result.horse_records = DataFileState::not_written;
+    result.horse_records_failure = report.failure;
+  }
+  return false;
+}
+
+// Reads every entry into the folder (what is to be kept) or only checks it, reporting each.
+void unpack_archive(LzhReader& reader, UnpackFolder& folder, const WorkFolder& work, const UnpackLimits& limits,
+                    FilingResult& result, UnpackedArchive& held,
+                    const std::function<void(FilingStage)>& report_progress) {
+  std::uint64_t total = 0;
+  std::size_t read = 0;
+  bool stopped = false;
+  while (std::optional<ArchiveEntry> entry = reader.next()) {
+    ++read;
+    EntryPlan plan = plan_entry(*entry);
+    if (plan.outcome == EntryOutcome::unpacked && work.kind_of_system_name(plan.system_name) != WorkFolder::Kind::absent)
+      plan.outcome = EntryOutcome::skipped_existing;
+    EntryReport report{entry->shown_name(), plan.outcome, entry->length, 0, plan.outcome, {}};
+    const bool has_data = entry->kind == EntryKind::regular || entry->kind == EntryKind::special;
+    if (has_data) {
+      const bool keep = !is_skip(plan.outcome);
+      if (keep && entry->known_method && entry->length <= limits.entry) {
+        if (total + entry->length > limits.archive) {
+          result.problem = ArchiveProblem::too_large;
+          result.problem_entry = read;
+          report.outcome = EntryOutcome::beyond_limit;
+          stopped = true;
+        } else {
+          stopped = !room_for(work, *entry, plan.outcome, report, result);
+        }
+      }
+      if (!stopped) {
+        Unpacked unpacked =
+            unpack_entry(reader, *entry, keep ? &folder : nullptr, limits.entry, is_data_file(plan.outcome));
+        total += keep ? unpacked.written : 0;
+        report.unpacked = unpacked.written;
+        if (unpacked.outcome != EntryOutcome::unpacked) {
+          report.outcome = unpacked.outcome;
+          report.failure = unpacked.failure;
+        }
+        // A later copy of a data file replaces an earlier one, as unpacking over it would.
+        DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
+                              : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
+                                                                               : DataFileState::damaged;
+        if (state == DataFileState::unpacked && unpacked.written == 0) state = DataFileState::empty;
+        if (plan.outcome == EntryOutcome::race_cards) {
+          if (!held.cards.empty()) folder.remove_entry(held.cards);
+          held.cards = unpacked.file;
+          result.race_cards = state;
+          result.race_cards_failure = unpacked.failure;
+        } else if (plan.outcome == EntryOutcome::horse_records) {
+          if (!held.horses.empty()) folder.remove_entry(held.horses);
+          held.horses = unpacked.file;
+          result.horse_records = state;
+          result.horse_records_failure = unpacked.failure;
+        } else if (plan.outcome == EntryOutcome::unpacked && !unpacked.file.empty()) {
+          // A later entry of the same name replaces an earlier one of this archive.
+          auto [at, added] = held.pending_by_name.try_emplace(plan.system_name, held.pending.size());
+          if (!added) {
+            folder.remove_entry(held.pending[at->second].file);
+            held.pending[at->second].file.clear();
+            at->second = held.pending.size();
+          }
+          held.pending.push_back({result.entries.size(), unpacked.file, plan.system_name});
+        }
+      }
+    }
+    result.entries.push_back(std::move(report));
+    report_progress(FilingStage::entry_read);
+    if (stopped) return;
+  }
+  check_layout(result, reader.layout(), read);
+}
+
+// Files the pair and moves the other entries in, saying what failed.
+void file_unpacked(UnpackFolder& folder, const UnpackedArchive& held, FilingResult& result) {
+  const std::string cards_name = pavu::race_card_file_name(result.meeting_code);
+  const std::string horses_name = pavu::horse_record_file_name(result.meeting_code);
+  std::vector<UnpackFolder::Move> others;
+  std::vector<std::size_t> other_entries;
+  for (const Pending& waiting : held.pending) {
+    if (waiting.file.empty()) continue;
+    others.push_back({waiting.file, waiting.name});
+    other_entries.push_back(waiting.entry);
+  }
+  if (const int error = folder.write_out_entries(); error != 0) {
+    result.rename_failure = pavu::sjis("展開したファイルを書き出せません（") + failure_text(error) + pavu::sjis("）。");
+    return;
+  }
+  const UnpackFolder::PairOutcome outcome =
+      folder.file_pair({held.cards, system_name(cards_name)}, {held.horses, system_name(horses_name)}, others);
+  result.race_cards_renamed = outcome.race_cards_replaced;
+  if (outcome.error == 0) {
+    result.filed = true;
+  } else if (outcome.failed.empty()) {
+    result.rename_failure =
+        pavu::sjis("作業用フォルダの記録を書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
+  } else if (outcome.failed == ".") {
+    result.pair_replaced = true;
+    result.rename_failure = pavu::sjis("作業フォルダを書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
+  } else {
+    const std::string& failed = outcome.failed == system_name(cards_name) ? cards_name : horses_name;
+    result.rename_failure = failed + pavu::sjis(" にできません（") + failure_text(outcome.error) + pavu::sjis("）。");
+  }
+  for (std::size_t i = 0; i < outcome.others.size(); ++i) {
+    EntryReport& report = result.entries[other_entries[i]];
+    if (outcome.others[i] == EEXIST) {
+      report.outcome = EntryOutcome::skipped_existing;
+    } else if (outcome.others[i] != 0) {
+      report.outcome = EntryOutcome::write_failed;
+      report.failure = failure_text(outcome.others[i]);
+    }
+  }
+}
+
+}  // namespace
+
 FilingResult file_archive(const WorkFolder& work, std::string_view file_name, const FilingProgress& progress,
                           const UnpackLimits& limits) {
   FilingResult result;
@@ -226,14 +367,10 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
   const std::string sjis_name = pavu::utf8_to_sjis(file_name);
   result.archive_name = sjis_name.substr(0, 11);
   result.meeting_code = sjis_name.substr(0, 7);
-  auto report_progress = [&](FilingStage stage) {
+  const std::function<void(FilingStage)> report_progress = [&](FilingStage stage) {
     if (progress) progress(stage, result);
   };
 
-  std::string cards, horses;  // the checked data files in the unpacking folder
-  // The other entries that wait in the unpacking folder to be moved in, and which of them holds a name.
-  std::vector<Pending> pending;
-  std::unordered_map<std::string, std::size_t> pending_by_name;
   std::optional<UnpackFolder> folder;
   std::optional<LzhReader> opened;
   try {
@@ -246,132 +383,15 @@ FilingResult file_archive(const WorkFolder& work, std::string_view file_name, co
   } catch (const pavu::FileError& error) {
     result.open_failure = error.failure();
   }
-  if (opened && folder) {
-    LzhReader& reader = *opened;
-    std::uint64_t total = 0;
-    std::size_t read = 0;
-    bool stopped = false;
-    while (std::optional<ArchiveEntry> entry = reader.next()) {
-      ++read;
-      EntryPlan plan = plan_entry(*entry);
-      if (plan.outcome == EntryOutcome::unpacked &&
-          work.kind_of_system_name(plan.system_name) != WorkFolder::Kind::absent)
-        plan.outcome = EntryOutcome::skipped_existing;
-      EntryReport report{entry->shown_name(), plan.outcome, entry->length, 0, plan.outcome, {}};
-      const bool has_data = entry->kind == EntryKind::regular || entry->kind == EntryKind::special;
-      if (has_data) {
-        const bool keep = !is_skip(plan.outcome);
-        if (keep && entry->known_method && entry->length <= limits.entry) {
-          if (total + entry->length > limits.archive) {
-            result.problem = ArchiveProblem::too_large;
-            result.problem_entry = read;
-            report.outcome = EntryOutcome::beyond_limit;
-            stopped = true;
-          } else if (std::optional<std::uint64_t> free = work.free_bytes(); free && *free < entry->length) {
-            report.outcome = EntryOutcome::write_failed;
-            report.failure = failure_text(ENOSPC);
-            stopped = true;
-            result.stopped_for_room = true;
-            // The data file is not written, for want of room: said so, not "missing".
-            if (plan.outcome == EntryOutcome::race_cards) {
-              result.race_cards = DataFileState::not_written;
-              result.race_cards_failure = report.failure;
-            } else if (plan.outcome == EntryOutcome::horse_records) {
-              result.horse_records = DataFileState::not_written;
-              result.horse_records_failure = report.failure;
-            }
-          }
-        }
-        if (!stopped) {
-          Unpacked unpacked =
-              unpack_entry(reader, *entry, keep ? &*folder : nullptr, limits.entry, is_data_file(plan.outcome));
-          total += keep ? unpacked.written : 0;
-          report.unpacked = unpacked.written;
-          if (unpacked.outcome != EntryOutcome::unpacked) {
-            report.outcome = unpacked.outcome;
-            report.failure = unpacked.failure;
-          }
-          // A later copy of a data file replaces an earlier one, as unpacking over it would.
-          DataFileState state = unpacked.outcome == EntryOutcome::unpacked       ? DataFileState::unpacked
-                                : unpacked.outcome == EntryOutcome::write_failed ? DataFileState::not_written
-                                                                                 : DataFileState::damaged;
-          if (state == DataFileState::unpacked && unpacked.written == 0) state = DataFileState::empty;
-          if (plan.outcome == EntryOutcome::race_cards) {
-            if (!cards.empty()) folder->remove_entry(cards);
-            cards = unpacked.file;
-            result.race_cards = state;
-            result.race_cards_failure = unpacked.failure;
-          } else if (plan.outcome == EntryOutcome::horse_records) {
-            if (!horses.empty()) folder->remove_entry(horses);
-            horses = unpacked.file;
-            result.horse_records = state;
-            result.horse_records_failure = unpacked.failure;
-          } else if (plan.outcome == EntryOutcome::unpacked && !unpacked.file.empty()) {
-            // A later entry of the same name replaces an earlier one of this archive.
-            auto [at, added] = pending_by_name.try_emplace(plan.system_name, pending.size());
-            if (!added) {
-              folder->remove_entry(pending[at->second].file);
-              pending[at->second].file.clear();
-              at->second = pending.size();
-            }
-            pending.push_back({result.entries.size(), unpacked.file, plan.system_name});
-          }
-        }
-      }
-      result.entries.push_back(std::move(report));
-      report_progress(FilingStage::entry_read);
-      if (stopped) break;
-    }
-    if (!stopped) {
-      const ArchiveLayout layout = reader.layout();
-      check_layout(result, layout, read);
-    }
-  }
+  UnpackedArchive held;
+  if (opened && folder) unpack_archive(*opened, *folder, work, limits, result, held, report_progress);
   report_progress(FilingStage::archive_read);
 
   bool sound = folder && result.problem == ArchiveProblem::none;
   for (const EntryReport& report : result.entries)
     if (is_damage(report.outcome)) sound = false;
-  if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked) {
-    const std::string cards_name = pavu::race_card_file_name(result.meeting_code);
-    const std::string horses_name = pavu::horse_record_file_name(result.meeting_code);
-    std::vector<UnpackFolder::Move> others;
-    std::vector<std::size_t> other_entries;
-    for (const Pending& waiting : pending) {
-      if (waiting.file.empty()) continue;
-      others.push_back({waiting.file, waiting.name});
-      other_entries.push_back(waiting.entry);
-    }
-    if (const int error = folder->write_out_entries(); error != 0) {
-      result.rename_failure = pavu::sjis("展開したファイルを書き出せません（") + failure_text(error) + pavu::sjis("）。");
-    } else {
-      const UnpackFolder::PairOutcome outcome =
-          folder->file_pair({cards, system_name(cards_name)}, {horses, system_name(horses_name)}, others);
-      result.race_cards_renamed = outcome.race_cards_replaced;
-      if (outcome.error == 0) {
-        result.filed = true;
-      } else if (outcome.failed.empty()) {
-        result.rename_failure =
-            pavu::sjis("作業用フォルダの記録を書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
-      } else if (outcome.failed == ".") {
-        result.pair_replaced = true;
-        result.rename_failure =
-            pavu::sjis("作業フォルダを書き出せません（") + failure_text(outcome.error) + pavu::sjis("）。");
-      } else {
-        const std::string& failed = outcome.failed == system_name(cards_name) ? cards_name : horses_name;
-        result.rename_failure = failed + pavu::sjis(" にできません（") + failure_text(outcome.error) + pavu::sjis("）。");
-      }
-      for (std::size_t i = 0; i < outcome.others.size(); ++i) {
-        EntryReport& report = result.entries[other_entries[i]];
-        if (outcome.others[i] == EEXIST) {
-          report.outcome = EntryOutcome::skipped_existing;
-        } else if (outcome.others[i] != 0) {
-          report.outcome = EntryOutcome::write_failed;
-          report.failure = failure_text(outcome.others[i]);
-        }
-      }
-    }
-  }
+  if (sound && result.race_cards == DataFileState::unpacked && result.horse_records == DataFileState::unpacked)
+    file_unpacked(*folder, held, result);
   // A refused archive leaves nothing of itself: what was read soundly is thrown away.
   if (!result.filed && !result.pair_replaced) {
     for (EntryReport& report : result.entries)

@@ -6,6 +6,7 @@
 // kernel reports when it ends.
 //
 //   pavu-import-bench [--days N] [--keep]     N meeting days of the generated season (default 9,700)
+//   pavu-import-bench --tables DIR            the tables a --keep run left in DIR (its half/ and full/)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -122,7 +123,7 @@ void print(const char* label, const Table& table, const Imported& m) {
 
 const pavu::cli::Program kImportBenchProgram = {
     .name = "pavu-import-bench",
-    .synopsis = "pavu-import-bench [--days N] [--keep]",
+    .synopsis = "pavu-import-bench [--days N] [--keep] [--tables DIR]",
     .description = "pavu-import --season over a generated results table of about two million rows, and over\n"
                    "its first half, against cat of the same tables, measured in the same run.\n",
     .operands = {},
@@ -134,10 +135,13 @@ const pavu::cli::Program kImportBenchProgram = {
 int main(int argc, char** argv) {
   int days = 9700;
   bool keep = false;
+  std::string kept_tables;
   const pavu::cli::Option options[] = {
       {"days", "N", "meeting days of the generated season (default 9,700: about two million rows)",
        pavu::cli::whole_number(days, 2, 100000)},
       {"keep", {}, "leave the scratch folder with the tables in place", pavu::cli::flag(keep)},
+      {"tables", "DIR", "measure the tables a --keep run left in DIR instead of generating them",
+       pavu::cli::text(kept_tables)},
   };
   pavu::cli::CommandLine line =
       pavu::cli::read_command_line(kImportBenchProgram, options, std::vector<std::string_view>(argv + 1, argv + argc));
@@ -149,8 +153,9 @@ int main(int argc, char** argv) {
 
   std::printf("load average before: %s\n", load_average().c_str());
   // One season, written as two tables: its first half, and all of it.
-  Table half{scratch / "half"}, full{scratch / "full"};
-  try {
+  const fs::path tables = kept_tables.empty() ? scratch : fs::path(kept_tables);
+  Table half{tables / "half"}, full{tables / "full"};
+  if (kept_tables.empty()) try {
     pavu::sample::SampleOptions o;
     o.season = true;
     o.days = days;
@@ -174,8 +179,11 @@ int main(int argc, char** argv) {
   const Imported full_import = measure(full, scratch / "full-days");
   print("half", half, half_import);
   print("all", full, full_import);
-  std::printf("time a row, all against half: %.2f (1 is linear)\n",
-              (full_import.import.wall / static_cast<double>(full.rows)) / (half_import.import.wall / static_cast<double>(half.rows)));
+  auto per_row = [](double seconds, const Table& table) { return seconds / static_cast<double>(table.rows); };
+  std::printf("a row, all against half: %.2f of the wall time, %.2f of the CPU time (1 is linear)\n",
+              per_row(full_import.import.wall, full) / per_row(half_import.import.wall, half),
+              per_row(full_import.import.user + full_import.import.system, full) /
+                  per_row(half_import.import.user + half_import.import.system, half));
   std::printf("load average after: %s\n", load_average().c_str());
   return pavu::bench::printed_status("pavu-import-bench");
 }

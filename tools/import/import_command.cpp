@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <thread>
 #include <optional>
 #include <string>
@@ -70,6 +71,13 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
   std::size_t written = 0, skipped = 0;
   try {
     RaceTable table([&err](const std::string& problem) { err << "pavu-import: " << problem << "\n"; });
+    std::uintmax_t table_bytes = 0;
+    for (const std::string& operand : line.operands) {
+      std::error_code ignored;
+      const std::uintmax_t size = std::filesystem::file_size(os_path(system_path_text(operand)), ignored);
+      if (!ignored) table_bytes += size;
+    }
+    table.reserve_for(table_bytes);
     for (const std::string& operand : line.operands) {
       const std::string path = system_path_text(operand);
       table.read_file(os_name(path), path_text(path), encoding);

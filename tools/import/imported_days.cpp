@@ -38,10 +38,10 @@ bool is_turf_or_steeplechase(int track) { return track <= 22 || track >= 51; }
 // 4-year-olds and 4-year-olds and up second, 5-year-olds and up third), the others blank.
 std::string class_codes(const TableRace& race) {
   std::string codes(12, ' ');
-  if (race.class_code.empty()) return codes;
+  if (race.class_code[0] == ' ') return codes;
   const int age = race.breed_and_age % 10;
   const std::size_t slot = age == 1 ? 0 : age == 4 ? 2 : 1;
-  codes.replace(slot * 3, 3, race.class_code);
+  codes.replace(slot * 3, 3, race.class_code.data(), race.class_code.size());
   return codes;
 }
 

@@ -169,6 +169,13 @@ void RaceTable::problem(const FileState& state, std::size_t line, std::string_vi
   report_(text);
 }
 
+void RaceTable::reserve_for(std::uintmax_t table_bytes) {
+  // A row takes 60 bytes of a table or more; a race has a row or more.
+  const std::size_t rows = static_cast<std::size_t>(std::min<std::uintmax_t>(table_bytes / 60 + 16, std::uintmax_t{1} << 28));
+  runners_.reserve(rows);
+  races_.reserve(rows);
+}
+
 void RaceTable::read_file(const std::string& os_name, const std::string& shown, Encoding encoding) {
   FileState state;
   state.file = static_cast<std::uint16_t>(files_.size());
@@ -414,7 +421,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
     if (!code && class_field.empty()) code = class_code(race_name, true);
     if (!code && !steeplechase)
       return refuse(Column::race_class, quoted(class_field) + " is no class (新馬, 未勝利, 1勝クラス, 2勝クラス, 3勝クラス, オープン, G1 …)");
-    race.class_code = code.value_or("");
+    if (code) std::copy_n(code->begin(), race.class_code.size(), race.class_code.begin());
     const std::string size = narrowed(field(Column::field_size));
     if (!size.empty()) {
       std::optional<int> n = whole(size, 1, 99);

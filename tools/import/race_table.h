@@ -40,7 +40,7 @@ struct TableRace {
   int track = 0;
   int going = 0;           // 0 when the table does not say
   int breed_and_age = 0;
-  std::string class_code;  // three characters, or empty
+  std::array<char, 3> class_code{' ', ' ', ' '};  // three characters, blank when the race has none
   int field_size = 0;      // 頭数 as the table gives it, 0 when it does not
   int starters = 0;        // runners that were not scratched
 };
@@ -77,6 +77,10 @@ class RaceTable {
  public:
   // `report` gets one line (UTF-8) per problem.
   explicit RaceTable(std::function<void(const std::string&)> report) : report_(std::move(report)) {}
+
+  // Makes room for the rows of tables of this many bytes, so that the tables of a large history are not
+  // copied as they grow (room not filled takes no memory).
+  void reserve_for(std::uintmax_t table_bytes);
 
   // Reads a table file (`shown` is its name in messages). Throws FileError when it cannot be read.
   void read_file(const std::string& os_name, const std::string& shown, Encoding encoding);

@@ -144,6 +144,10 @@ void WholeFile::commit() {
   std::lock_guard lock(g_partial_mutex);
   const int fd = fd_;
   fd_ = -1;
+  // The file replaced keeps its permissions: rows the user made readable to nobody else stay so.
+  struct stat earlier {};
+  if (::lstat(os_name(path_).c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+    static_cast<void>(::fchmod(fd, earlier.st_mode & 07777));
   if (::close(fd) != 0) throw FileError(path_, std::strerror(errno));
   const std::string from = os_name(partial_), to = os_name(path_);
   if (std::rename(from.c_str(), to.c_str()) != 0) throw FileError(path_, std::strerror(errno));

@@ -65,6 +65,11 @@ TEST(WholeFile, TheNamedFileIsEitherAsItWasOrComplete) {
 
   write_whole_file((folder / "new.svg").string(), "<svg/>");
   EXPECT_EQ(test::read_file(folder / "new.svg"), "<svg/>");
+
+  // The file replaced keeps its permissions.
+  fs::permissions(rows, fs::perms::owner_read | fs::perms::owner_write);
+  write_whole_file(rows.string(), "private rows");
+  EXPECT_EQ(fs::status(rows).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // What stands at the name and is no regular file is refused at once, named, and left as it is; nothing

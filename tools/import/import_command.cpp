@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/config_file.h"
 #include "common/data_file_names.h"
 #include "common/failure.h"
 #include "common/meeting_code.h"
@@ -42,11 +43,13 @@ const cli::Program kImportProgram = {
 };
 
 int run_import(const std::vector<std::string_view>& words, std::ostream& out, std::ostream& err) {
-  std::string data_folder = ".";
+  std::optional<std::string> data_folder;
   bool season = false, replace = false;
   Encoding encoding = Encoding::automatic;
   const cli::Option options[] = {
-      {"data", "DIR", "folder to write the days into (default: the current directory)", cli::text(data_folder)},
+      {"data", "DIR", "folder to write the days into (default: the data folder of PAVU.CFG in the\n"
+       "current directory, else the current directory)",
+       cli::text(data_folder)},
       {"season", {},
        "write every meeting day of the tables, each with horse records of the\n"
        "races before it, so that later days' records carry its results (for\n"
@@ -89,7 +92,12 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
       if (season && !day.has_entries && holds_single_runners_only(table, day)) ++single_runner_days;
     }
 
-    DataFolderFiling folder(system_path_text(data_folder), replace);
+    // As the other tools take it: from PAVU.CFG where there is one, so that the days land where the
+    // predictor looks for them.
+    std::string folder_text;
+    if (data_folder) folder_text = system_path_text(*data_folder);
+    else if (std::filesystem::exists(os_path(std::string(kConfigFileName)))) folder_text = read_config().data_folder;
+    DataFolderFiling folder(folder_text, replace);
     const HorseRuns runs = horse_runs(table);
     const auto days = days_to_write(table, season);
     // The days are made and filed by several threads, each taking the next day not yet taken; what

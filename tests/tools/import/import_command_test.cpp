@@ -64,6 +64,19 @@ TEST(PavuImport, EntriesBecomeDaysToPredict) {
   EXPECT_TRUE(list == "2401066\r\n2401076\r\n" || list == "2401076\r\n2401066\r\n") << list;
 }
 
+TEST(PavuImport, WithoutDataTheDaysGoWherePavuCfgSays) {
+  test::TempFolder folder;
+  write(folder / "t.csv", entries());
+  write(folder / "PAVU.CFG", "filed/,output/\r\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.path());
+  std::ostringstream out, err;
+  const int status = run_import({"t.csv"}, out, err);
+  fs::current_path(before);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_TRUE(fs::exists(folder / "filed" / "R2401066.JRA"));
+}
+
 TEST(PavuImport, ABadRowIsNamedAndSpoilsOnlyItsDay) {
   struct Case {
     int line;

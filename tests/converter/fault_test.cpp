@@ -449,6 +449,24 @@ TEST(DamagedArchive, AnyCutOrFlippedBitFilesTheTrueDataOrNothing) {
 // --- What a killed converter left: its unpacking folder is removed at the next start; a user's files
 // that only look like the converter's, and a user's folder under the unpacking folder's name, stay.
 
+// A folder the converter was killed making: empty, or with its mark file only partly written.
+TEST(LeftoverUnpackingFolder, AHalfMadeOneIsTheConvertersAndIsRemovedWithANotice) {
+  for (const char* mark : {"<none>", "", "kal", "kalvo14\n"}) {
+    SCOPED_TRACE(mark);
+    TempFolder dir;
+    copy_fixture("9612155.LZH", dir.path());
+    fs::create_directory(dir / kUnpackFolder);
+    if (std::string(mark) != "<none>") write_file(dir / kUnpackFolder / "kalvo14-unpacking", mark);
+    MemoryConsole console;
+    std::string notice;
+    console.when_waiting([&] { notice = console.row_utf8(24); });
+    console.type_line("");
+    EXPECT_EQ(run_converter(console, dir.path()), Ending::finished);
+    EXPECT_EQ(notice, "前回は書庫の展開の途中で終わりました。登録してあったファイルは元のままです。");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"9612155.LZH"});
+  }
+}
+
 TEST(LeftoverUnpackingFolder, TheConvertersOwnIsRemovedAndAUsersIsLeftAlone) {
   {
     TempFolder dir;

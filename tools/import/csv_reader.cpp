@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -47,6 +48,58 @@ std::size_t utf8_length(std::string_view text, std::size_t i) {
   return length;
 }
 
+// Code page 932 bytes of every code point of the Basic Multilingual Plane (0 for none): one byte in the
+// low half, two bytes as lead × 256 + trail; each what utf8_to_sjis makes of it. Most come from reading
+// every code page 932 character the other way; iconv is asked, character by character, only where that
+// cannot tell: characters with two forms (NEC's and IBM's extensions) and the signs and symbols among
+// which it maps some characters one way only (¢ to ￠, − to －), which are checked all.
+const std::vector<std::uint16_t>& cp932_of_code_points() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> codes(0x10000, 0);
+    std::vector<bool> shared(0x10000, false);
+    auto utf8_of = [](unsigned cp) {
+      std::string utf8;
+      if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      }
+      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+      return utf8;
+    };
+    auto value_of = [](std::string_view bytes) -> std::uint16_t {
+      if (bytes.size() == 1) return bytes[0] == '?' ? 0 : static_cast<unsigned char>(bytes[0]);
+      if (bytes.size() == 2)
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+      return 0;
+    };
+    auto take = [&](const std::string& bytes) {
+      const std::string utf8 = sjis_to_utf8(bytes);
+      const auto b = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[k])); };
+      unsigned cp = 0;
+      if (utf8.size() == 2) cp = (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+      else if (utf8.size() == 3) cp = (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+      if (cp < 0x80 || cp == 0xFFFD) return;
+      if (codes[cp] != 0) shared[cp] = true;
+      else codes[cp] = value_of(bytes);
+    };
+    for (int single = 0x80; single <= 0xFF; ++single) take(std::string(1, static_cast<char>(single)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (lead >= 0xA0 && lead <= 0xDF) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail)
+        if (trail != 0x7F) take(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    }
+    auto ask_iconv = [&](unsigned cp) { codes[cp] = value_of(utf8_to_sjis(utf8_of(cp))); };
+    for (unsigned cp = 0x80; cp < 0x10000; ++cp) {
+      const bool signs = cp < 0x100 || (cp >= 0x2000 && cp < 0x3400) || cp >= 0xFF00;
+      if (shared[cp] || (signs && codes[cp] == 0 && !(cp >= 0xD800 && cp < 0xE000))) ask_iconv(cp);
+    }
+    return codes;
+  }();
+  return table;
+}
+
 class Parser {
  public:
   Parser(Encoding encoding, const std::function<void(const CsvRow&)>& take) : encoding_(encoding), take_(take) {}
@@ -77,7 +130,7 @@ class Parser {
     if (encoding_ == Encoding::cp932) {
       text_.append(lines);
     } else {
-      text_ += utf8_to_sjis(marked_utf8(lines));
+      append_utf8_as_cp932(text_, marked_utf8(lines));
     }
     raw_.erase(0, static_cast<std::size_t>(bytes.data() - raw_.data()) + end);
     parse(last);
@@ -210,6 +263,36 @@ class Parser {
 };
 
 }  // namespace
+
+void append_utf8_as_cp932(std::string& out, std::string_view utf8) {
+  const std::vector<std::uint16_t>& codes = cp932_of_code_points();
+  out.reserve(out.size() + utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    // ASCII in runs, as most of a table is.
+    std::size_t run = i;
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+    out.append(utf8.data() + i, run - i);
+    i = run;
+    if (i >= utf8.size()) break;
+    const std::size_t length = utf8_length(utf8, i);
+    if (length == 0 || length == kCut || length == 4) {
+      out += '?';
+      i += length == 4 ? 4 : 1;
+      continue;
+    }
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+    const std::size_t cp = length == 2 ? (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu)
+                                       : (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+    const std::uint16_t code = codes[cp];
+    if (code == 0) out += '?';
+    else if (code < 0x100) out += static_cast<char>(code);
+    else {
+      out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    }
+    i += length;
+  }
+}
 
 std::optional<Encoding> encoding_named(std::string_view name) {
   const std::string n = lower(name);

@@ -33,6 +33,11 @@ struct CsvRow {
 // code page 932 otherwise; empty when there is no non-ASCII byte to tell them apart.
 std::optional<Encoding> encoding_of(std::string_view bytes);
 
+// UTF-8 text in code page 932, as utf8_to_sjis makes it ('?' for a character code page 932 lacks), but
+// through a table made once rather than iconv: tables are mostly ASCII and short Japanese words, for
+// which iconv's per-character work was a third of reading a large table.
+void append_utf8_as_cp932(std::string& out, std::string_view utf8);
+
 // Reads the table from the file at `os_name` (the system's name), calling `take` for every row in
 // order, the header row included. Throws FileError (naming `shown_path`) when the file cannot be read.
 // Returns the encoding it read the table in.

@@ -77,5 +77,25 @@ TEST(CsvReader, NamesTheFieldOfBytesThatAreNoUtf8) {
   EXPECT_EQ(bad[1], 1u);
 }
 
+TEST(CsvReader, Utf8BecomesCodePage932AsIconvMakesIt) {
+  // Every character of the Basic Multilingual Plane, and one beyond it.
+  for (unsigned cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp < 0xE000) continue;
+    std::string utf8;
+    if (cp < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+    std::string fast;
+    append_utf8_as_cp932(fast, "a" + utf8 + "b");
+    ASSERT_EQ(fast, "a" + utf8_to_sjis(utf8) + "b") << "U+" << std::hex << cp;
+  }
+  std::string beyond;
+  append_utf8_as_cp932(beyond, "\xF0\x9F\x90\x8E,");
+  EXPECT_EQ(beyond, utf8_to_sjis("\xF0\x9F\x90\x8E,"));
+}
+
 }  // namespace
 }  // namespace pavu::import

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -158,6 +159,31 @@ TEST(PavuImport, KeepsPairsItDidNotWriteUnlessAskedToReplace) {
   EXPECT_NE(read_file(folder / "days" / "R2401066.JRA"), "the converter's\r\n");
   EXPECT_EQ(import(folder, {table}).status, 0);
   // No temporary or kept-aside file is left.
+  for (const auto& entry : fs::directory_iterator(folder / "days"))
+    EXPECT_TRUE(entry.path().extension() == ".JRA" || entry.path().extension() == ".LST") << entry.path();
+}
+
+TEST(PavuImport, AFailedRenameLeavesTheOldPairAndNoPartialFile) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, entries());
+  ASSERT_EQ(import(folder, {table}).status, 0);
+  const std::string cards = read_file(folder / "days" / "R2401066.JRA"), horses = read_file(folder / "days" / "H2401066.JRA");
+  // The same days with other weights, imported where every rename fails.
+  std::string heavier = entries();
+  for (std::size_t at = heavier.find(",56\n"); at != std::string::npos; at = heavier.find(",56\n", at)) heavier.replace(at, 4, ",57\n");
+  write(table, heavier);
+  const std::string command = "'" + std::string(PAVU_BIN_DIR) + "/refused-rename' '" + std::string(PAVU_BIN_DIR) +
+                              "/pavu-import' --data '" + (folder / "days").string() + "' '" + table + "' >'" +
+                              (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  if (WEXITSTATUS(raw) == 77) GTEST_SKIP() << "no seccomp filter for this architecture";
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string err = read_file(folder / "err");
+  EXPECT_NE(err.find("R2401066.JRA: Input/output error; 中山24年01月06日 is not written"), std::string::npos) << err;
+  EXPECT_EQ(read_file(folder / "days" / "R2401066.JRA"), cards);
+  EXPECT_EQ(read_file(folder / "days" / "H2401066.JRA"), horses);
   for (const auto& entry : fs::directory_iterator(folder / "days"))
     EXPECT_TRUE(entry.path().extension() == ".JRA" || entry.path().extension() == ".LST") << entry.path();
 }

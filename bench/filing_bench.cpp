@@ -107,12 +107,17 @@ Measure floor_of(const fs::path& dir, std::size_t entries) {
   fs::create_directory(aside);
   const pavu::bench::Usage before = pavu::bench::own_usage();
   const auto start = std::chrono::steady_clock::now();
+  const int from = ::open(aside.c_str(), O_RDONLY | O_DIRECTORY), to = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (from < 0 || to < 0) fail("cannot open " + dir.string());
   char name[32];
   for (std::size_t i = 0; i < entries; ++i) {
     std::snprintf(name, sizeof name, "f%06zu.txt", i);
-    std::ofstream(aside / name, std::ios::binary) << kSmall;
-    fs::rename(aside / name, dir / name);
+    const int fd = ::openat(from, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, kSmall, 3) != 3 || ::close(fd) != 0 || ::renameat(from, name, to, name) != 0)
+      fail("cannot write " + std::string(name));
   }
+  ::close(from);
+  ::close(to);
   // Written out once, as kalvo14 writes out its entries.
   const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (folder < 0 || ::syncfs(folder) != 0) fail("cannot write out " + dir.string());

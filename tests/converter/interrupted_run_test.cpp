@@ -422,5 +422,34 @@ TEST(InterruptedRun, OnExfatAKillAtAnyStepKeepsTheOldOrTheNewPair) {
   kill_at_each_step(exfat.path(), "2405125.lzh", read_file(test::fixtures() / "2405125.lzh"), kEveryCall);
 }
 
+// A file system that cannot write a folder out answers its fsync with EINVAL or ENOTSUP: filing goes on.
+// A disk that fails (EIO) refuses the archive before the working directory changes.
+TEST(InterruptedRun, AFolderWriteOutThatIsNotSupportedIsNoFailureButEioIs) {
+  struct Case {
+    int error;
+    bool filed;
+  } cases[] = {{EINVAL, true}, {ENOTSUP, true}, {EIO, false}};
+  const std::string cards = read_file(test::fixtures() / "data/2405125/JRA#DEN1.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempFolder dir;
+    set_up_day(dir.path(), "2405125.lzh", read_file(test::fixtures() / "2405125.lzh"));
+    std::optional<int> status;
+    {
+      Kalvo14 kalvo(dir.path(), false,
+                    {{"LD_PRELOAD", KILL_AT_CALL}, {"KALVO_FOLDER_FSYNC_ERRNO", std::to_string(c.error)},
+                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+      ASSERT_TRUE(kalvo.started());
+      kalvo.type("*\r");
+      status = kalvo.wait_end();
+    }
+    EXPECT_EQ(status, std::optional<int>(c.filed ? 0 : 1));
+    EXPECT_EQ(read_file(dir / "R2405125.JRA"), c.filed ? cards : "old race cards");
+    EXPECT_EQ(read_file(dir / "H2405125.JRA") == "old horse records", !c.filed);
+    EXPECT_EQ(fs::exists(dir / "readme.txt"), c.filed);
+    for (const std::string& left : names_in(dir.path())) EXPECT_FALSE(left.starts_with(kTemporaryPrefix)) << left;
+  }
+}
+
 }  // namespace
 }  // namespace kalvo

@@ -1,6 +1,8 @@
 // Loaded into kalvo14 with LD_PRELOAD by the crash tests: kills the process (SIGKILL, no clean-up) at
 // the n-th call of one file-system function, just before the call is made. KALVO_KILL_CALL names the
-// function, KALVO_KILL_AT the count (from 1). Without them every call goes through unchanged.
+// function, KALVO_KILL_AT the count (from 1). KALVO_FOLDER_FSYNC_ERRNO answers every fsync of a folder
+// with that error instead, as file systems do that cannot write a folder out (EINVAL) or whose disk
+// fails (EIO). Without them every call goes through unchanged.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +10,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -66,6 +70,12 @@ int mkdirat(int dir, const char* name, mode_t mode) {
 
 int fsync(int fd) {
   maybe_die("fsync");
+  static const char* folder_errno = getenv("KALVO_FOLDER_FSYNC_ERRNO");
+  struct stat status;
+  if (folder_errno && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = atoi(folder_errno);
+    return -1;
+  }
   static auto real = next<int (*)(int)>("fsync");
   return real(fd);
 }

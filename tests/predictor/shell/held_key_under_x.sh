@@ -59,36 +59,56 @@ visible_window() {
 list_caption='ＰＡＶＵ for WIN ver1.02'
 kaisai_caption='ＰＡＶＵ for WIN  ver1.02'  # two blanks
 
-failures=0
-for try in $(seq "$tries"); do
+# One try: 0 when KAISAI came and stayed, 1 when the held Enter confirmed it (the result windows came,
+# or KAISAI went away), 2 when the try said nothing either way (a window did not open in time on a
+# loaded machine, or the double-click came before the list was drawn and chose nothing).
+one_try() {
   (cd "$scratch/day" && exec "$pavu102") > "$scratch/pavu102.log" 2>&1 &
   program=$!
+  local outcome=2 op ys kaisai
   op=$(visible_window "$list_caption")
-  [ -n "$op" ] || { echo "try $try: OP did not open"; failures=$((failures + 1)); kill $program; continue; }
-  xdotool windowfocus --sync "$op" 2> /dev/null
-  xdotool key --window "$op" Return 2> /dev/null
-  ys=$(visible_window "$list_caption" "$op")
-  if [ -z "$ys" ]; then
-    echo "try $try: Enter on OP did not open YS"
+  if [ -z "$op" ]; then
+    echo "try $try: OP did not open"
   else
-    sleep 0.3
-    xdotool mousemove --window "$ys" 80 92 click --repeat 2 --delay 80 1
-    kaisai=$(visible_window "$kaisai_caption")
-    sleep 0.5  # 25 repeats of the held key
-    if [ -z "$kaisai" ] || ! xdotool search --onlyvisible --name "$kaisai_caption" > /dev/null 2>&1 ||
-       xdotool search --onlyvisible --name '買い目表示' > /dev/null 2>&1; then
-      echo "try $try: KAISAI did not stay: the held Enter reached it"
+    xdotool windowfocus --sync "$op" 2> /dev/null
+    xdotool key --window "$op" Return 2> /dev/null
+    ys=$(visible_window "$list_caption" "$op")
+    if [ -z "$ys" ]; then
+      echo "try $try: Enter on OP did not open YS"
     else
-      kill "$program"
-      wait "$program" 2> /dev/null
-      xdotool keyup Return 2> /dev/null  # the key the server still holds, for the next try
-      continue
+      sleep 0.3
+      xdotool mousemove --window "$ys" 80 92 click --repeat 2 --delay 80 1
+      kaisai=$(visible_window "$kaisai_caption")
+      sleep 0.5  # 25 repeats of the held key
+      if xdotool search --onlyvisible --name '買い目表示' > /dev/null 2>&1; then
+        echo "try $try: KAISAI did not stay: the held Enter started the run"
+        outcome=1
+      elif [ -z "$kaisai" ]; then
+        echo "try $try: KAISAI did not open (the double-click chose nothing?)"
+      elif ! xdotool search --onlyvisible --name "$kaisai_caption" > /dev/null 2>&1; then
+        echo "try $try: KAISAI did not stay: the held Enter reached it"
+        outcome=1
+      else
+        outcome=0
+      fi
     fi
   fi
-  failures=$((failures + 1))
   kill "$program" 2> /dev/null
   wait "$program" 2> /dev/null
-  xdotool keyup Return 2> /dev/null
+  xdotool keyup Return 2> /dev/null  # the key the server still holds, for the next try
+  return $outcome
+}
+
+# A try that said nothing is taken again, up to three times; one that saw the held key confirm
+# KAISAI is a failure at once.
+failures=0
+for try in $(seq "$tries"); do
+  for _ in 1 2 3; do
+    one_try
+    outcome=$?
+    [ $outcome -ne 2 ] && break
+  done
+  [ $outcome -eq 0 ] || failures=$((failures + 1))
 done
 echo "$wm: KAISAI stayed in $((tries - failures)) of $tries tries"
 [ "$failures" -eq 0 ]

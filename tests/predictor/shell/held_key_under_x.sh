@@ -69,6 +69,13 @@ one_try() {
   op=$(visible_window "$list_caption")
   if [ -z "$op" ]; then
     echo "try $try: OP did not open"
+    if ! kill -0 "$program" 2> /dev/null; then
+      # The program ended by itself: never a matter of time.
+      wait "$program"
+      echo "try $try: pavu102 ended with status $? before OP opened:"
+      tail -n 5 "$scratch/pavu102.log"
+      return 1
+    fi
   else
     xdotool windowfocus --sync "$op" 2> /dev/null
     xdotool key --window "$op" Return 2> /dev/null

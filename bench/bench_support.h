@@ -3,9 +3,13 @@
 // busy machine shows as such) and the folder of a season's first days.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +94,48 @@ inline Usage own_usage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage_of(usage);
+}
+
+// What one run of a measured command cost: its wall time, and the CPU time and peak resident memory
+// the kernel reports when it ends.
+struct Measure {
+  double wall = 0, cpu = 0, user = 0, system = 0;
+  long peak_kb = 0;
+};
+
+// Runs a command (words[0] looked up on PATH) as a process of its own with standard output into
+// /dev/null, and measures it. A command that cannot be started or fails ends the benchmark with one
+// message under its own name: a figure of a failed run would mean nothing.
+inline Measure run_process(std::string_view bench, const std::vector<std::string>& words) {
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(bench.size()), bench.data(), what.c_str());
+    std::exit(1);
+  };
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) fail("fork failed");
+  if (child == 0) {
+    restore_signals_in_child();
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) fail("wait failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(words[0] + " failed");
+  Measure m;
+  m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Usage used = usage_of(usage);
+  m.user = used.user;
+  m.system = used.system;
+  m.cpu = used.cpu();
+  m.peak_kb = used.peak_kb;
+  return m;
 }
 
 // The load of the machine as the kernel counts it: runnable processes over 1, 5 and 15 minutes.

@@ -41,39 +41,9 @@ namespace fs = std::filesystem;
   std::exit(1);
 }
 
-struct Measure {
-  double wall = 0, cpu = 0, user = 0, system = 0;
-  long peak_kb = 0;
-};
+using pavu::bench::Measure;
 
-// Runs the program with its arguments, standard output into /dev/null, and measures it.
-Measure run_process(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child < 0) fail("fork failed");
-  if (child == 0) {
-    pavu::restore_signals_in_child();
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) fail("wait failed");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(words[0] + " failed");
-  Measure m;
-  m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const pavu::bench::Usage used = pavu::bench::usage_of(usage);
-  m.user = used.user;
-  m.system = used.system;
-  m.cpu = used.cpu();
-  m.peak_kb = used.peak_kb;
-  return m;
-}
+Measure run_process(const std::vector<std::string>& words) { return pavu::bench::run_process("pavu-run-bench", words); }
 
 // The round in the middle by CPU time, so that one round disturbed by other work does not count.
 Measure median(std::vector<Measure> rounds) {

@@ -4,7 +4,7 @@
 # installed into a fresh Debian system; the check that other builds write the same bytes; a short
 # fuzzing run; and ctest again under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh            all of it
-#   scripts/test.sh --quick    only the build and ctest (a few seconds once built)
+#   scripts/test.sh --quick    only the build and ctest, without the X server tests (seconds once built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
@@ -23,8 +23,13 @@ stage() { echo "== $* ($((SECONDS - started)) s)"; }
 stage "build and ctest"
 cmake -S . -B build -DPAVU_WERROR=ON -DPAVU_BUILD_TESTS=ON -DPAVU_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
-[ "$quick" -eq 0 ] || exit 0
+# A quick run leaves out the tests on a real X server (label x11), which take most of its time.
+if [ "$quick" -eq 0 ]; then
+  (cd build && ctest --output-on-failure -j"$jobs")
+else
+  (cd build && ctest --output-on-failure -j"$jobs" -LE x11)
+  exit 0
+fi
 
 stage "the Debian package"
 scripts/check-package.sh build-package

@@ -21,6 +21,17 @@ std::vector<std::filesystem::path> g_paths;
 std::vector<std::pair<std::filesystem::path, long long>> g_lengths;
 pthread_t g_cleaner{};
 bool g_started = false;
+bool g_ending = false;  // the cleaner has taken its list: nothing more can be added to it
+
+// Called with g_mutex held, before a path is added. Once the cleaner has taken the list, the process
+// is about to end, but its other threads go on working until it does: a thread that would now add a
+// file (a partial file just made, a report it is about to write into) waits here instead, so that
+// nothing is written into a file the cleaner no longer knows of.
+void wait_when_ending(std::unique_lock<std::mutex>& lock) {
+  if (!g_ending) return;
+  lock.unlock();
+  for (;;) pause();
+}
 
 sigset_t ending_signals(bool with_pipe) {
   sigset_t set;
@@ -49,6 +60,7 @@ void clean_and_end() {
   std::vector<std::pair<std::filesystem::path, long long>> lengths;
   {
     std::lock_guard lock(g_mutex);
+    g_ending = true;
     paths = g_paths;
     lengths = g_lengths;
   }
@@ -111,7 +123,8 @@ void start_interrupt_cleanup() {
 }
 
 void remove_on_interrupt(const std::filesystem::path& path) {
-  std::lock_guard lock(g_mutex);
+  std::unique_lock lock(g_mutex);
+  wait_when_ending(lock);
   g_paths.push_back(path);
 }
 
@@ -121,7 +134,8 @@ void keep_on_interrupt(const std::filesystem::path& path) {
 }
 
 void cut_back_on_interrupt(const std::filesystem::path& path, long long length) {
-  std::lock_guard lock(g_mutex);
+  std::unique_lock lock(g_mutex);
+  wait_when_ending(lock);
   g_lengths.emplace_back(path, length);
 }
 

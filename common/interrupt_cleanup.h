@@ -6,7 +6,8 @@
 // start_interrupt_cleanup() is called at the start of main(), before any other thread exists: those
 // signals are then taken by a thread of their own, which may remove whole folders (a signal handler
 // could not). Without it, the registrations are only recorded, which is what tests of the code that
-// registers need.
+// registers need. Once a signal has come, a thread that would register another path waits until
+// the process ends, so that it never writes into a file that would not be removed or cut back.
 #pragma once
 
 #include <filesystem>

@@ -1,9 +1,11 @@
 // Output files written whole or not at all, the leftovers of killed runs, and what an interrupt removes.
 #include "common/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "common/interrupt_cleanup.h"
 #include "common/text_file.h"
@@ -231,6 +235,61 @@ TEST(InterruptCleanup, CtrlCAndAClosedPipeRemoveWhatWasRegistered) {
     EXPECT_FALSE(fs::exists(generated));
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_TRUE(fs::exists(kept));
+  }
+}
+
+// The process goes on working for a moment after the signal, while the cleaner makes its helper: a file
+// that a thread makes and registers in that moment must not be written into unknown to the cleaner.
+// Writers make file after file, registering each before writing into it, until the process ends:
+// none is left with anything in it.
+TEST(InterruptCleanup, NothingRegisteredAfterTheSignalIsWrittenInto) {
+  // The moment is short: three tries, so that a fault is seldom missed.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    test::TempFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      start_interrupt_cleanup();
+      // Memory in use, in small pages, makes the cleaner's fork take as long as it does in a real run.
+      const std::size_t held_size = std::size_t{128} << 20;
+      void* held = ::mmap(nullptr, held_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (held == MAP_FAILED) _exit(3);
+      ::madvise(held, held_size, MADV_NOHUGEPAGE);
+      std::memset(held, 'x', held_size);
+      // Eight writers, so that something is being registered at that moment.
+      std::vector<std::thread> writers;
+      for (int w = 0; w < 8; ++w)
+        writers.emplace_back([&folder, w] {
+          for (int i = 0;; ++i) {
+            const fs::path name = folder / ("S" + std::to_string(w) + "-" + std::to_string(i) + ".SHO");
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0) _exit(3);
+            remove_on_interrupt(name);
+            if (::write(fd, "block", 5) != 5) _exit(3);
+            ::close(fd);
+          }
+        });
+      usleep(20000);
+      kill(getpid(), SIGTERM);
+      for (std::thread& writer : writers) writer.join();
+      _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    auto written = [&folder] {
+      std::vector<std::string> names;
+      // The helper may be removing them meanwhile.
+      for (const auto& entry : fs::directory_iterator(folder.path())) {
+        std::error_code gone;
+        if (fs::file_size(entry.path(), gone) > 0 && !gone) names.push_back(entry.path().filename().string());
+      }
+      return names;
+    };
+    for (int wait = 0; wait < 300 && !written().empty(); ++wait) usleep(10000);
+    const std::vector<std::string> left = written();
+    EXPECT_TRUE(left.empty()) << left.size() << " files written after the signal were left, such as " << left.front();
   }
 }
 

@@ -442,10 +442,30 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   const std::string_view id = field(Column::horse_id);
   std::string horse_key = id.empty() ? "n" + std::string(name) : "i" + std::string(id);
   runner.horse = horse_ids_.try_emplace(std::move(horse_key), static_cast<std::uint32_t>(horse_ids_.size())).first->second;
+  if (!id.empty()) {
+    auto [named, fresh] = horse_of_name_.try_emplace(std::string(name), runner.horse);
+    if (!fresh && named->second != runner.horse) named->second = kManyHorses;
+  }
   runners_.push_back(runner);
 }
 
 void RaceTable::finish() {
+  // A horse known only by its name is the horse of that name known by its id, where one id bears it;
+  // where several do, its rows stay a horse of their own.
+  std::vector<std::uint32_t> same_horse(horse_ids_.size());
+  for (std::uint32_t h = 0; h < same_horse.size(); ++h) same_horse[h] = h;
+  bool linked = false;
+  for (const auto& [key, horse] : horse_ids_) {
+    if (key.front() != 'n') continue;
+    const auto named = horse_of_name_.find(key.substr(1));
+    if (named == horse_of_name_.end() || named->second == kManyHorses) continue;
+    same_horse[horse] = named->second;
+    linked = true;
+  }
+  if (linked)
+    for (TableRunner& runner : runners_) runner.horse = same_horse[runner.horse];
+  std::unordered_map<std::string, std::uint32_t>().swap(horse_of_name_);
+
   // What only the reading needed goes: the horses are known by their numbers from now on.
   horse_count_ = horse_ids_.size();
   std::unordered_map<std::string, std::uint32_t>().swap(horse_ids_);

@@ -116,6 +116,11 @@ class RaceTable {
   std::vector<std::size_t> race_begin_;
   std::unordered_map<std::uint64_t, std::uint32_t> race_index_;
   std::unordered_map<std::string, std::uint32_t> horse_ids_;  // emptied once the tables are read
+  // For each name borne by rows with a 馬ID, the one horse of that name (kManyHorses when several ids
+  // bear it): a row without an id is that horse's, as a results table with ids and an entries table
+  // without them name the same horses. Emptied once the tables are read.
+  static constexpr std::uint32_t kManyHorses = UINT32_MAX;
+  std::unordered_map<std::string, std::uint32_t> horse_of_name_;
   std::size_t horse_count_ = 0;
   std::vector<std::string> texts_;
   std::unordered_map<std::string, std::uint32_t> text_index_;

@@ -123,6 +123,38 @@ TEST(PavuImport, HorsesOfOneNameAreToldApartByTheirId) {
   EXPECT_EQ(o.status, 0) << o.err;
 }
 
+// Results with a 馬ID column and entries without one (tables of two sources): an entered horse is the
+// horse of its name in the results where one id bears that name, and a horse of its own where two do.
+TEST(PavuImport, EntriesWithoutIdsTakeTheRecordOfTheOneHorseOfThatName) {
+  struct Case {
+    const char* other_name;  // the name of the results' other runner, id 2021100002
+    bool past_race;          // whether the entered アカ gets a past-race block
+  };
+  const Case cases[] = {{"アオ", true}, {"アカ", false}};
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    const std::string results = (folder / "results.csv").string(), entered = (folder / "entries.csv").string();
+    write(results, std::string("日付,競馬場,R,コース,馬場,クラス,条件,馬番,馬名,着順,タイム,斤量,馬ID\n"
+                               "2024/01/06,中山,1,芝1600,良,未勝利,3歳,1,アカ,1,1:34.5,56,2021100001\n"
+                               "2024/01/06,中山,2,芝1600,良,未勝利,3歳,1,") +
+                       c.other_name + ",1,1:35.0,56,2021100002\n");
+    write(entered, kHeader + "2024/01/13,中山,1,芝1600,未勝利,3歳,1,アカ,56\n");
+    Outcome o = import(folder, {results, entered});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string records = read_file(folder / "days" / "H2401136.JRA");
+    const std::size_t line_end = records.find("\r\n");
+    ASSERT_NE(line_end, std::string::npos);
+    // Block 1 starts at byte 638: course 06, year 24, 0106 at offset 10.
+    if (c.past_race) {
+      ASSERT_GE(line_end, 651u) << records;
+      EXPECT_EQ(records.substr(637, 4), "0624") << records;
+      EXPECT_EQ(records.substr(647, 4), "0106") << records;
+    } else {
+      EXPECT_LT(line_end, 638u) << records;
+    }
+  }
+}
+
 TEST(PavuImport, TracksOutsideTheJraAreCountedAndLeftOut) {
   test::TempFolder folder;
   const std::string table = (folder / "t.csv").string();

@@ -75,26 +75,28 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
-// Whether text is well-formed UTF-8: no stray trail bytes, no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
+// Where well-formed UTF-8 text stops (npos when all of it is): a stray trail byte, an overlong form, a
+// surrogate or anything above U+10FFFF.
+std::size_t first_byte_not_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size() || (length == 2 && b < 0xC2)) return false;
+    if (length == 0 || i + length > text.size() || (length == 2 && b < 0xC2)) return i;
     char32_t code = length == 1 ? b : b & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       const auto t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
+      if ((t & 0xC0) != 0x80) return i;
       code = (code << 6) | (t & 0x3F);
     }
     if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
         (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-      return false;
+      return i;
     i += length;
   }
-  return true;
+  return std::string_view::npos;
 }
+
+bool is_valid_utf8(std::string_view text) { return first_byte_not_utf8(text) == std::string_view::npos; }
 
 // Whether a folder text, taken as the system's own bytes, names a folder that exists: the folder it
 // puts its file names into (up to its last "/"), or itself.
@@ -135,6 +137,15 @@ Config parse_config(std::string_view text, std::string_view path) {
     if (const std::size_t nul = field.value.find('\0'); nul != std::string::npos)
       throw FileError(std::string(path), std::string(field.name) + " holds a NUL byte (byte " +
                                              std::to_string(field.at + nul + 1) + " of the file)");
+
+  // A file that says it is UTF-8 and is not would give folder names no one wrote.
+  if (fields.utf8_mark)
+    for (const Field& field : named)
+      if (const std::size_t bad = first_byte_not_utf8(field.value); bad != std::string_view::npos)
+        throw FileError(std::string(path), std::string(field.name) +
+                                               " is not UTF-8 text, though the file starts with a UTF-8 "
+                                               "byte-order mark (byte " +
+                                               std::to_string(field.at + bad + 1) + " of the file)");
 
   bool utf8 = fields.utf8_mark;
   if (!utf8) {

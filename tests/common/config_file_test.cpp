@@ -78,9 +78,10 @@ TEST(ConfigFile, FoldersAreReadInTheEncodingTheyWereWrittenIn) {
   EXPECT_TRUE(std::filesystem::is_directory(os_path(utf8.data_folder)));
 }
 
-// A NUL byte cannot be part of a path: it is reported with the field and its place in the file, not cut
-// off silently. After the second field it is never read.
-TEST(ConfigFile, ANulInAFieldIsReportedWhereItIs) {
+// A NUL byte cannot be part of a path, and a file marked UTF-8 must be UTF-8: either is reported with
+// the field and its place in the file, not cut off or passed on silently. After the second field
+// nothing is read.
+TEST(ConfigFile, ABadByteInAFieldIsReportedWhereItIs) {
   using namespace std::string_literals;
   struct Case {
     std::string text, failure;
@@ -89,6 +90,13 @@ TEST(ConfigFile, ANulInAFieldIsReportedWhereItIs) {
       {"\xEF\xBB\xBF\"d/\",o\0/\r\n"s, "field 2 (the output folder) holds a NUL byte (byte 10 of the file)"},
       {"d/\r\n\0\r\n"s, "field 2 (the output folder) holds a NUL byte (byte 5 of the file)"},
       {"d/,o/\r\n\0\0\0"s, ""},
+      {"\xEF\xBB\xBF\x83\x66/,o/\r\n"s,
+       "field 1 (the data folder) is not UTF-8 text, though the file starts with a UTF-8 byte-order mark (byte 4 of "
+       "the file)"},
+      {"\xEF\xBB\xBF\xE4\xBA\x88/,\xE5\x87\xBA\xE5/\r\n"s,
+       "field 2 (the output folder) is not UTF-8 text, though the file starts with a UTF-8 byte-order mark (byte 12 of "
+       "the file)"},
+      {"\xEF\xBB\xBF" "d/,o/\r\n\x83\x66"s, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);

@@ -233,6 +233,14 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   std::optional<int> date = date_of(field(Column::date));
   if (!date) return unplaced(Column::date, quoted(field(Column::date)) + " is no date (2024/01/06, 2024-01-06 or 2024年1月6日)");
   std::optional<CourseOfTable> course = course_of(field(Column::course));
+  if (course && course->meeting_number == 0) {
+    // A table may name the racecourse in one column and give the 1回中山1日 form in another.
+    const std::optional<CourseOfTable> other = course_of(c.second_field(row.fields, Column::course));
+    if (other && other->course_number == course->course_number) {
+      course->meeting_number = other->meeting_number;
+      course->day_number = other->day_number;
+    }
+  }
   int race_number = 0;
   std::string race_id(narrowed(field(Column::race_id)));
   if (!race_id.empty()) {

@@ -95,7 +95,14 @@ ColumnMap::ColumnMap(const std::vector<std::string_view>& header) {
     if (found == names.end()) continue;
     auto& slot = index_[static_cast<std::size_t>(found->second)];
     if (!slot) slot = i;  // the first of two columns of one meaning is read
+    else if (auto& second = second_index_[static_cast<std::size_t>(found->second)]; !second) second = i;
   }
+}
+
+std::string_view ColumnMap::second_field(const std::vector<std::string_view>& row, Column column) const {
+  const auto& at = second_index_[static_cast<std::size_t>(column)];
+  if (!at || *at >= row.size()) return {};
+  return trimmed(row[*at]);
 }
 
 std::string_view ColumnMap::field(const std::vector<std::string_view>& row, Column column) const {

@@ -41,9 +41,12 @@ class ColumnMap {
   bool has(Column column) const { return index(column).has_value(); }
   // The field of the column in a row; empty when the table has no such column or the row is short.
   std::string_view field(const std::vector<std::string_view>& row, Column column) const;
+  // The field of the second column of that meaning (a table giving both 競馬場 and the 1回中山1日 form);
+  // empty when there is none.
+  std::string_view second_field(const std::vector<std::string_view>& row, Column column) const;
 
  private:
-  std::array<std::optional<std::size_t>, kColumnCount> index_{};
+  std::array<std::optional<std::size_t>, kColumnCount> index_{}, second_index_{};
 };
 
 // A field without the blanks (ASCII and full-width) around it.

@@ -155,6 +155,20 @@ TEST(PavuImport, EntriesWithoutIdsTakeTheRecordOfTheOneHorseOfThatName) {
   }
 }
 
+// A table naming the racecourse in 競馬場 and giving 1回中山2日 in 開催, in either order: the race card
+// carries meeting 1, day 2 (bytes 5 and 6).
+TEST(PavuImport, MeetingAndDayComeFromTheSecondRacecourseColumn) {
+  const char* tables[] = {"競馬場,開催,日付,R,コース,クラス,条件,馬番,馬名,斤量\n中山,1回中山2日,2024/01/06,1,芝1600,未勝利,3歳,1,アカ,56\n",
+                          "開催,競馬場,日付,R,コース,クラス,条件,馬番,馬名,斤量\n1回中山2日,中山,2024/01/06,1,芝1600,未勝利,3歳,1,アカ,56\n"};
+  for (const char* text : tables) {
+    test::TempFolder folder;
+    write(folder / "t.csv", text);
+    Outcome o = import(folder, {(folder / "t.csv").string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(folder / "days" / "R2401066.JRA").substr(0, 6), "062412") << text;
+  }
+}
+
 TEST(PavuImport, TracksOutsideTheJraAreCountedAndLeftOut) {
   test::TempFolder folder;
   const std::string table = (folder / "t.csv").string();

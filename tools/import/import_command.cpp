@@ -13,6 +13,7 @@
 #include "common/failure.h"
 #include "common/meeting_code.h"
 #include "common/sjis.h"
+#include "common/standard_output.h"
 #include "common/text_file.h"
 #include "tools/import/data_folder_filing.h"
 #include "tools/import/imported_days.h"
@@ -143,11 +144,7 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
       out << "; " << table.outside_races() << (table.outside_races() == 1 ? " race" : " races")
           << " at tracks outside the JRA left out (" << table.outside_days() << (table.outside_days() == 1 ? " day)" : " days)");
     out << "\n";
-    out.flush();
-    if (!out) {
-      err << "pavu-import: standard output could not be written\n";
-      return 1;
-    }
+    if (!standard_output_written(out, err, "pavu-import")) return 1;
     return skipped > 0 || table.problems() > 0 ? 1 : 0;
   } catch (const std::exception& error) {
     err << "pavu-import: " << failure_text(error) << "\n";

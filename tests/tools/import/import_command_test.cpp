@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +64,17 @@ TEST(PavuImport, EntriesBecomeDaysToPredict) {
   // The list holds the days written, in the order they were filed (by several threads at once).
   const std::string list = read_file(folder / "days" / std::string(kImportedDaysList));
   EXPECT_TRUE(list == "2401066\r\n2401076\r\n" || list == "2401076\r\n2401066\r\n") << list;
+}
+
+// Standard output that cannot be written is one line naming the cause, as from every tool, and exit 1.
+TEST(PavuImport, StandardOutputThatCannotBeWrittenIsSaidWithItsCause) {
+  test::TempFolder folder;
+  write(folder / "t.csv", entries());
+  const std::string command = "cd '" + folder.path().string() + "' && '" + std::string(PAVU_BIN_DIR) +
+                              "/pavu-import' --data days t.csv >/dev/full 2>err.txt";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(read_file(folder / "err.txt"), "pavu-import: standard output: No space left on device\n");
 }
 
 TEST(PavuImport, WithoutDataTheDaysGoWherePavuCfgSays) {

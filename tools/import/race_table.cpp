@@ -450,6 +450,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   const std::string_view id = field(Column::horse_id);
   std::string horse_key = id.empty() ? "n" + std::string(name) : "i" + std::string(id);
   runner.horse = horse_ids_.try_emplace(std::move(horse_key), static_cast<std::uint32_t>(horse_ids_.size())).first->second;
+  if (runner.horse >= horse_has_id_.size()) horse_has_id_.push_back(!id.empty());
   if (!id.empty()) {
     auto [named, fresh] = horse_of_name_.try_emplace(std::string(name), runner.horse);
     if (!fresh && named->second != runner.horse) named->second = kManyHorses;
@@ -518,11 +519,14 @@ void RaceTable::finish() {
         while (name.ends_with("\u3000")) name.resize(name.size() - 3);
         problem(state, runner.line, "馬名",
                 "\"" + name + "\" is entered twice in race " + std::to_string(race.race_number) +
-                    " (two horses of one name are told apart by a 馬ID column)",
+                    (horse_has_id_[runner.horse]
+                         ? " (under one 馬ID)"
+                         : " (two horses of one name are told apart by a 馬ID column)"),
                 day_key);
         day.spoiled = true;
       }
   }
+  std::vector<bool>().swap(horse_has_id_);
   for (auto& [key, day] : days_)
     std::sort(day.races.begin(), day.races.end(),
               [&](std::uint32_t a, std::uint32_t b) { return races_[a].race_number < races_[b].race_number; });

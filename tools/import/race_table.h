@@ -122,6 +122,7 @@ class RaceTable {
   static constexpr std::uint32_t kManyHorses = UINT32_MAX;
   std::unordered_map<std::string, std::uint32_t> horse_of_name_;
   std::size_t horse_count_ = 0;
+  std::vector<bool> horse_has_id_;  // by horse: whether its rows were told apart by a 馬ID
   std::vector<std::string> texts_;
   std::unordered_map<std::string, std::uint32_t> text_index_;
   std::map<DayKey, TableDay> days_;

@@ -133,6 +133,13 @@ TEST(PavuImport, HorsesOfOneNameAreToldApartByTheirId) {
                "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アカ,2021100002,56\n");
   Outcome o = import(folder, {table});
   EXPECT_EQ(o.status, 0) << o.err;
+  // One id entered twice is named as such, not as a name wanting an id.
+  write(table, "日付,競馬場,R,コース,クラス,条件,馬番,馬名,馬ID,斤量\n"
+               "2024/01/06,中山,1,芝1600,未勝利,3歳,1,アカ,2021100001,56\n"
+               "2024/01/06,中山,1,芝1600,未勝利,3歳,2,アカ,2021100001,56\n");
+  o = import(folder, {"--replace", table});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "pavu-import: " + table + ":3: 馬名: \"アカ\" is entered twice in race 1 (under one 馬ID); 中山24年01月06日 is not written\n");
 }
 
 // Results with a 馬ID column and entries without one (tables of two sources): an entered horse is the

@@ -31,6 +31,8 @@ DataFolderFiling::DataFolderFiling(std::string folder, bool replace_any)
   const std::filesystem::path path = os_path(folder_.empty() ? "." : folder_);
   std::error_code error;
   std::filesystem::create_directories(path, error);
+  // A file in the folder's place makes the system say only that the name exists.
+  if (error == std::errc::file_exists) throw FileError(shown_folder, "a file, not a folder");
   if (error) throw FileError(shown_folder, error.message());
   fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) throw FileError(shown_folder, reason(errno));

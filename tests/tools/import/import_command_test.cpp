@@ -77,6 +77,16 @@ TEST(PavuImport, StandardOutputThatCannotBeWrittenIsSaidWithItsCause) {
   EXPECT_EQ(read_file(folder / "err.txt"), "pavu-import: standard output: No space left on device\n");
 }
 
+TEST(PavuImport, ADataFolderThatIsAFileIsNamedAsSuchAndKept) {
+  test::TempFolder folder;
+  write(folder / "t.csv", entries());
+  write(folder / "days", "mine\n");
+  Outcome o = import(folder, {(folder / "t.csv").string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "pavu-import: " + (folder / "days").string() + "/: a file, not a folder\n");
+  EXPECT_EQ(read_file(folder / "days"), "mine\n");
+}
+
 TEST(PavuImport, WithoutDataTheDaysGoWherePavuCfgSays) {
   test::TempFolder folder;
   write(folder / "t.csv", entries());

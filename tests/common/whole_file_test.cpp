@@ -290,6 +290,9 @@ TEST(InterruptCleanup, NothingRegisteredAfterTheSignalIsWrittenInto) {
     for (int wait = 0; wait < 300 && !written().empty(); ++wait) usleep(10000);
     const std::vector<std::string> left = written();
     EXPECT_TRUE(left.empty()) << left.size() << " files written after the signal were left, such as " << left.front();
+    // The helper may still be removing files that were registered before anything went into them.
+    std::error_code busy;
+    for (int wait = 0; wait < 300 && (fs::remove_all(folder.path(), busy), busy); ++wait) usleep(10000);
   }
 }
 

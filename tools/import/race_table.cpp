@@ -195,6 +195,13 @@ void RaceTable::read_bytes(std::string_view bytes, const std::string& shown, Enc
 }
 
 void RaceTable::read_row(FileState& state, const CsvRow& row) {
+  if (!state.columns && row.bad_text_field) {
+    // A header that is no UTF-8 text finds no column; say why rather than name a column as missing.
+    problem(state, row.line, {}, "the header row holds bytes that are no UTF-8 text (a table in code page 932 is read with --encoding cp932)",
+            nullptr);
+    state.columns.emplace(std::vector<std::string_view>{});  // no row of this table is read
+    return;
+  }
   if (!state.columns) {
     state.columns.emplace(row.fields);
     const ColumnMap& c = *state.columns;

@@ -87,6 +87,17 @@ TEST(PavuImport, ADataFolderThatIsAFileIsNamedAsSuchAndKept) {
   EXPECT_EQ(read_file(folder / "days"), "mine\n");
 }
 
+TEST(PavuImport, ATableInCodePage932ReadAsUtf8IsNamedForItsBytes) {
+  test::TempFolder folder;
+  const std::string table = (folder / "t.csv").string();
+  write(table, utf8_to_sjis(entries()));
+  Outcome o = import(folder, {"--encoding", "utf-8", table});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "pavu-import: " + table +
+                       ":1: the header row holds bytes that are no UTF-8 text (a table in code page 932 is read with "
+                       "--encoding cp932)\n");
+}
+
 TEST(PavuImport, WithoutDataTheDaysGoWherePavuCfgSays) {
   test::TempFolder folder;
   write(folder / "t.csv", entries());

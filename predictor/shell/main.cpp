@@ -11,6 +11,7 @@
 
 #include "common/command_line.h"
 #include "common/failure.h"
+#include "common/interrupt_cleanup.h"
 #include "predictor/scoring/prediction.h"
 #include "predictor/shell/application.h"
 #include "predictor/shell/fonts.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Before Qt starts its threads: Ctrl-C, SIGTERM or SIGHUP (the session ending) in the middle of a run
+  // cuts the report back to what it held before the run, as in pavu-run, and the program then ends by
+  // that signal as it would have.
+  pavu::start_interrupt_cleanup();
   QApplication app(argc, argv);
   // Qt has taken its own options out of argv; what is left is refused as every program refuses what it
   // does not know.

@@ -89,7 +89,11 @@ int run_import(const std::vector<std::string_view>& words, std::ostream& out, st
     table.finish();
     std::size_t single_runner_days = 0;
     for (const auto& [key, day] : table.days()) {
-      if (day.spoiled && is_day_to_write(table, day, season)) ++skipped;
+      if (day.spoiled && is_day_to_write(table, day, season)) {
+        ++skipped;
+        if (day.spoiled_unnamed)
+          err << "pavu-import: " << day_text(key) << " is not written (beside a row whose day cannot be told)\n";
+      }
       if (season && !day.has_entries && holds_single_runners_only(table, day)) ++single_runner_days;
     }
 

@@ -149,6 +149,15 @@ std::string day_code(const DayKey& day) {
 
 std::string day_text(const DayKey& day) { return sjis_to_utf8(meeting_day_text(day_code(day))); }
 
+namespace {
+
+void spoil_unnamed(TableDay& day) {
+  if (!day.spoiled) day.spoiled_unnamed = true;
+  day.spoiled = true;
+}
+
+}  // namespace
+
 struct RaceTable::FileState {
   std::uint16_t file = 0;
   std::string shown;
@@ -165,7 +174,10 @@ void RaceTable::problem(const FileState& state, std::size_t line, std::string_vi
   std::string text = state.shown + ":" + std::to_string(line) + ": ";
   if (!column.empty()) text += std::string(column) + ": ";
   text += what;
-  if (day) text += "; " + day_text(*day) + " is not written";
+  if (day) {
+    text += "; " + day_text(*day) + " is not written";
+    days_[*day].spoiled_unnamed = false;
+  }
   report_(text);
 }
 
@@ -222,7 +234,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   auto field = [&](Column column) { return c.field(row.fields, column); };
   auto unplaced = [&](Column column, const std::string& what) {
     problem(state, row.line, column_title(column), what, nullptr);
-    if (state.last_day) days_[*state.last_day].spoiled = true;
+    if (state.last_day) spoil_unnamed(days_[*state.last_day]);
     state.spoil_next = true;
   };
   if (row.bad_text_field) {
@@ -231,7 +243,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
       if (c.index(name.column) == *row.bad_text_field) column = name.japanese;
     problem(state, row.line, column, "bytes that are no UTF-8 text (a table in code page 932 is read with --encoding cp932)",
             nullptr);
-    if (state.last_day) days_[*state.last_day].spoiled = true;
+    if (state.last_day) spoil_unnamed(days_[*state.last_day]);
     state.spoil_next = true;
     return;
   }
@@ -271,7 +283,7 @@ void RaceTable::read_row(FileState& state, const CsvRow& row) {
   TableDay& day = days_[key];
   const DayKey* day_key = &days_.find(key)->first;
   if (state.spoil_next) {
-    day.spoiled = true;
+    spoil_unnamed(day);
     state.spoil_next = false;
   }
   state.last_day = day_key;

@@ -70,6 +70,8 @@ struct DayKey {
 struct TableDay {
   std::vector<std::uint32_t> races;  // indexes into races, in race-number order once finished
   bool spoiled = false;              // a row of the day could not be read
+  // Spoiled by a row beside its rows whose own day could not be told, and named by no line yet.
+  bool spoiled_unnamed = false;
   bool has_entries = false;
 };
 

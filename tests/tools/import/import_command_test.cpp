@@ -136,10 +136,14 @@ TEST(PavuImport, ABadRowIsNamedAndSpoilsOnlyItsDay) {
     Outcome o = import(folder, {table});
     EXPECT_EQ(o.status, 1) << c.row;
     EXPECT_EQ(o.err.find("pavu-import: " + table + c.message), 0u) << o.err;
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-    if (c.message.find("日付") == std::string::npos) {
-      EXPECT_NE(o.err.find("中山24年01月06日 is not written"), std::string::npos) << o.err;
-    }
+    // The row names its day; a row whose day cannot be told is followed by a line naming the day of the
+    // rows beside it, which is not written.
+    const bool day_told = c.message.find("日付") == std::string::npos;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), day_told ? 1 : 2) << o.err;
+    EXPECT_NE(o.err.find(day_told ? "; 中山24年01月06日 is not written\n"
+                                  : "\npavu-import: 中山24年01月06日 is not written (beside a row whose day cannot be told)\n"),
+              std::string::npos)
+        << o.err;
     EXPECT_FALSE(fs::exists(folder / "days" / "R2401066.JRA")) << c.row;
     EXPECT_TRUE(fs::exists(folder / "days" / "R2401076.JRA")) << c.row;
     EXPECT_NE(o.out.find("1 day written, 1 skipped"), std::string::npos) << o.out;

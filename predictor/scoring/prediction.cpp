@@ -102,6 +102,15 @@ void PredictorScoring::predict_race(const RunContext& run, LoadedRace& race) {
 
 void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race, const RaceOutcome& outcome,
                                    const Combinations& combinations) {
+  // The report is opened before the betting file is emptied, so that a report name that is refused (a
+  // link, a pipe, a folder) or cannot be opened leaves the day's earlier betting file as it was.
+  if (!report_file_) {
+    report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
+    // Ctrl-C or a closed pipe part of the way removes this run's blocks too.
+    report_name_ = os_path(report_file_path(run));
+    if (report_file_->created()) remove_on_interrupt(report_name_);
+    else cut_back_on_interrupt(report_name_, report_file_->length_at_open());
+  }
   if (!betting_file_) {
     betting_file_.emplace(betting_path_, day_lock_->release());
     day_lock_.reset();
@@ -116,13 +125,6 @@ void PredictorScoring::write_race(const RunContext& run, const LoadedRace& race,
   run.env.append_betting_line(piece_);
 
   write_report_block(block_, race_one_summary(run), race, outcome);
-  if (!report_file_) {
-    report_file_.emplace(report_file_path(run), OutputTextFile::Mode::append);
-    // Ctrl-C or a closed pipe part of the way removes this run's blocks too.
-    report_name_ = os_path(report_file_path(run));
-    if (report_file_->created()) remove_on_interrupt(report_name_);
-    else cut_back_on_interrupt(report_name_, report_file_->length_at_open());
-  }
   report_file_->write(block_.file_text());
   run.env.append_report_lines(block_.window_text());
 }

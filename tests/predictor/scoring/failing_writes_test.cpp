@@ -125,6 +125,7 @@ TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) 
     const char* failed_file;     // the file the error names
     std::string failure;
     std::size_t betting_lines;   // what the betting file holds afterwards, header included
+    bool keeps_earlier_betting = false;  // a betting file of an earlier run stands and is left as it was
   } cases[] = {
       {"missing output folder", (root_ / "missing").string() + "/", nullptr, {}, RLIM_INFINITY,
        "missing/K9612155.003", std::strerror(ENOENT), 0},
@@ -136,9 +137,9 @@ TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) 
       {"a dangling link at the betting file", out(), "K9612155.003", nowhere, RLIM_INFINITY, "out/K9612155.003",
        link, 0},
       {"a link to the user's file at the report file", out(), "S9612155.SHO", users_file, RLIM_INFINITY,
-       "out/S9612155.SHO", link, 3 + 1},
+       "out/S9612155.SHO", link, 0, true},
       {"a dangling link at the report file", out(), "S9612155.SHO", nowhere, RLIM_INFINITY, "out/S9612155.SHO", link,
-       3 + 1},
+       0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,6 +147,8 @@ TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) 
     fs::create_directories(root_ / "out");
     write_text_file(users_file.string(), users_text);
     if (c.link_name) fs::create_symlink(c.link_target, root_ / "out" / c.link_name);
+    const std::string earlier_betting = "an earlier run's betting lines\r\n";
+    if (c.keeps_earlier_betting) write_text_file(betting_file().string(), earlier_betting);
     MemoryRunEnvironment env = environment(c.output_folder);
     std::optional<FileError> error;
     {
@@ -164,10 +167,14 @@ TEST_F(FailingWrites, AFileThatCannotBeWrittenStopsTheRunBeforeAnythingIsShown) 
     }
     EXPECT_EQ(std::count(env.operations().begin(), env.operations().end(), "reveal result"), 0);
     // The texts hold only what reached the files: the betting header and line of race 1 when the
-    // report file failed, nothing of the report.
+    // report file filled up, nothing of the report. A report name that is refused is found before the
+    // betting file is emptied.
     EXPECT_EQ(env.report_text(), "");
     if (c.betting_lines == 0) {
       EXPECT_EQ(env.betting_text(), "");
+      if (c.keeps_earlier_betting) {
+        EXPECT_EQ(read_file(betting_file()), earlier_betting);
+      }
       continue;
     }
     const std::string betting = read_file(betting_file());

@@ -18,14 +18,18 @@ int fuzz_config(const std::uint8_t* data, std::size_t size) {
            "a short configuration is not reported as input past its end");
     return 0;
   }
-  // The folders made of the fields: a NUL in one is reported, anything else gives two folders.
+  // The folders made of the fields: a NUL in one is reported, and so is a folder that is not UTF-8
+  // text after a UTF-8 byte-order mark; anything else gives two folders.
   try {
     parse_config(text);
     expect(fields.data.find('\0') == std::string::npos && fields.output.find('\0') == std::string::npos,
            "a NUL in a folder is not reported");
   } catch (const FileError& error) {
-    expect(error.path() == kConfigFileName && error.failure().find("NUL") != std::string::npos,
-           "the folders of a whole configuration fail for another reason than a NUL");
+    const bool nul = error.failure().find("NUL") != std::string::npos;
+    const bool not_utf8 = fields.utf8_mark && error.failure().find("is not UTF-8 text") != std::string::npos;
+    expect(error.path() == kConfigFileName && (nul || not_utf8),
+           "the folders of a whole configuration fail for another reason than a NUL or text that is not "
+           "UTF-8 after a byte-order mark");
   }
   if (fields.utf8_mark) text.remove_prefix(3);
   struct {

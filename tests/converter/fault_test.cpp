@@ -33,6 +33,8 @@
 #include "converter/work_folder.h"
 #include "converter_fixtures.h"
 
+#include "tests/support/seccomp_arch.h"
+
 namespace kalvo {
 namespace {
 
@@ -49,13 +51,7 @@ using test::write_file;
 // would change a file system with EROFS, as a read-only mount does; a file-size limit cuts every file
 // short at a few bytes, as a disk that is nearly full does.
 
-#if defined(__x86_64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr std::uint32_t kAuditArch = 0;
-#endif
+using pavu::test::kAuditArch;
 
 bool refuse_every_change() {
   if (kAuditArch == 0) return false;

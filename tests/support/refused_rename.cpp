@@ -15,13 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-#if defined(__x86_64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr std::uint32_t kAuditArch = 0;
-#endif
+#include "tests/support/seccomp_arch.h"
+
+using pavu::test::kAuditArch;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
